@@ -170,13 +170,9 @@ std::string Household_Path(std::string_view name) {
 }
 
 std::string Data_Folder() {
-  char exe[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return {};
-  std::string path(exe, static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash) + "/../share/firstaid";
+  const std::string programs = Program_Folder();
+  if (programs.empty()) return {};
+  return (programs == "/" ? std::string() : programs) + "/../share/firstaid";
 }
 
 std::string Shipped_Path(std::string_view name) {
@@ -357,12 +353,6 @@ int Text_Reader::Peek() {
   return static_cast<unsigned char>(buffer_[position_]);
 }
 
-int Text_Reader::Next() {
-  const int c = Peek();
-  if (c >= 0) ++position_;
-  return c;
-}
-
 // After a read error the file is not at its end: the next Read_Line
 // reports the error.
 bool Text_Reader::At_End() {
@@ -372,15 +362,32 @@ bool Text_Reader::At_End() {
 Io_Result Text_Reader::Read_Line(std::string& line, std::size_t keep) {
   line.clear();
   if (fd_ < 0) return {Err_File_Not_Open, "file not open"};
+  const auto take = [&](const char* text, std::size_t n) {
+    if (line.size() < keep) line.append(text, std::min(n, keep - line.size()));
+  };
+  // A CR that ends what has been read so far: the end of the line when a
+  // LF follows, else a character of it.
+  bool held_cr = false;
   for (;;) {
-    const int c = Next();
-    if (c < 0 || c == '\n') break;
-    if (c == '\r' && Peek() == '\n') {
-      Next();
-      break;
+    if (position_ >= length_ && !Fill()) break;
+    const char* start = buffer_ + position_;
+    const std::size_t available = length_ - position_;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
+    std::size_t n = lf != nullptr ? static_cast<std::size_t>(lf - start) : available;
+    position_ += lf != nullptr ? n + 1 : n;
+    if (held_cr) {
+      held_cr = false;
+      if (lf != nullptr && n == 0) return {};
+      take("\r", 1);
     }
-    if (line.size() < keep) line += static_cast<char>(c);
+    if (n > 0 && start[n - 1] == '\r') {
+      --n;
+      if (lf == nullptr) held_cr = true;
+    }
+    take(start, n);
+    if (lf != nullptr) return {};
   }
+  if (held_cr) take("\r", 1);
   if (error_ != 0) return Failure(Err_Disk_Read, error_);
   return {};
 }

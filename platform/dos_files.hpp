@@ -101,12 +101,11 @@ class Text_Reader {
   void Close();
 
  private:
-  int Next();
   int Peek();
   bool Fill();
 
   int fd_ = -1;
-  char buffer_[4096] = {};
+  char buffer_[16384] = {};
   std::size_t length_ = 0;
   std::size_t position_ = 0;
   int error_ = 0;

@@ -84,6 +84,25 @@ TEST_F(Files_Test, TextLinesEndWithCrLfOrLfAndAreCutWhereAsked) {
   EXPECT_EQ(none.Open("None.Txt").code, pc::Err_File_Not_Found);
 }
 
+// Files are read a block at a time: a CR LF split between two blocks still
+// ends the line, and a CR without a LF, even the file's last character, is
+// part of the line.
+TEST_F(Files_Test, TextLinesEndTheSameWhereverTheReadsDivideTheFile) {
+  for (const std::size_t before : {4094, 4095, 4096, 8191, 8192, 16382, 16383, 16384, 16385}) {
+    SCOPED_TRACE(before);
+    Write_File("Long.Txt", std::string(before, 'a') + "\r\nx\ry\n\r\r\nend\r");
+    pc::Text_Reader reader;
+    ASSERT_TRUE(reader.Open("Long.Txt").Ok());
+    std::string line;
+    std::vector<std::string> lines;
+    while (!reader.At_End()) {
+      ASSERT_TRUE(reader.Read_Line(line, 20000).Ok());
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string(before, 'a'), "x\ry", "\r", "end\r"}));
+  }
+}
+
 TEST_F(Files_Test, NamesMatchIgnoringCaseWhenTheExactOneIsMissing) {
   Write_File("CONTACTS.DAT", "x");
   const std::string here = fs::current_path().string();
