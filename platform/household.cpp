@@ -163,7 +163,11 @@ Io_Result Check_Household_Save(std::string_view name) {
   return {};
 }
 
-std::string Program_Folder() {
+namespace {
+
+// The folder of the running executable, read once: it is the same for the
+// whole run, even when the file is replaced meanwhile.
+std::string Read_Program_Folder() {
   char exe[4096];
   const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return {};
@@ -171,6 +175,13 @@ std::string Program_Folder() {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string Program_Folder() {
+  static const std::string folder = Read_Program_Folder();
+  return folder;
 }
 
 std::string Shipped_Folder() {
@@ -205,8 +216,12 @@ int Open_Regular(const std::string& path, bool read_write, bool no_links, Io_Res
     ::close(fd);
     return -1;
   }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  // Reading a regular file never waits on the flag; a descriptor that may
+  // write is made blocking again all the same.
+  if (read_write) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
   return fd;
 }
 

@@ -55,8 +55,8 @@ std::string Shipped_Folder();
 
 // Opens a file for reading without waiting: a FIFO, a terminal or a device
 // is refused (error 5, "not a regular file") instead of blocking the
-// program. With no_links a symbolic link is refused too. The descriptor is
-// blocking again on return; -1 on failure.
+// program. With no_links a symbolic link is refused too. A descriptor for
+// writing is blocking again on return; -1 on failure.
 int Open_Regular(const std::string& path, bool read_write, bool no_links, Io_Result& result);
 
 // A file's whole content as read, or that it did not exist.
