@@ -66,12 +66,7 @@ void On_Continue(int) {
 }  // namespace
 
 void Install_Signal_Handlers() {
-  if (::pipe(wake_pipe) == 0) {
-    for (const int fd : wake_pipe) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
+  if (::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = On_Interrupt;
@@ -84,13 +79,23 @@ void Install_Signal_Handlers() {
   action.sa_flags = 0;
   action.sa_handler = On_Suspend;
   ::sigaction(SIGTSTP, &action, nullptr);
+  // One that the program was started with ignored stays ignored. Each is
+  // set and its old action read in one call, with all of them held back
+  // meanwhile: one that comes before its old action is put back waits, and
+  // is then ignored as it was.
+  sigset_t ending;
+  sigset_t before_mask;
+  sigemptyset(&ending);
+  for (const int s : Ending_Signals) sigaddset(&ending, s);
+  const bool held = ::sigprocmask(SIG_BLOCK, &ending, &before_mask) == 0;
   action.sa_handler = On_Fatal_Signal;
   for (const int s : Ending_Signals) {
     struct sigaction before {};
-    // One that the program was started with ignored stays ignored.
-    if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(s, &action, nullptr);
+    if (::sigaction(s, &action, &before) == 0 && before.sa_handler == SIG_IGN) {
+      ::sigaction(s, &before, nullptr);
+    }
   }
+  if (held) ::sigprocmask(SIG_SETMASK, &before_mask, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
 }
 
