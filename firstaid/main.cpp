@@ -3,7 +3,9 @@
 #include "platform/terminal.hpp"
 
 int main(int argc, char** argv) {
-  pc::Open_Standard_Descriptors();
-  if (argc > 1) return fa::Command_Line_Main(argc, argv);
+  if (argc > 1) {
+    pc::Open_Standard_Descriptors();
+    return fa::Command_Line_Main(argc, argv);
+  }
   return pc::Run_On_Terminal("firstaid", fa::Program_Main);
 }

@@ -85,6 +85,10 @@ class Terminal_Host final : public Host {
   // decoder takes from the look-ahead only while the keyboard buffer is
   // empty, a read's worth at a time.
   void Pump_Input(int timeout_ms) override {
+    if (timeout_ms == 0 && Looked_Just_Now()) {
+      Handle_Signals();
+      return;
+    }
     std::vector<Terminal_Event> events;
     bool delivered = false;
     int wait = Keys_Buffered() > 0 || !unread_.empty() ? 0 : timeout_ms;
@@ -93,6 +97,7 @@ class Terminal_Host final : public Host {
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {Wake_Fd(), POLLIN, 0}};
       const int ready = ::poll(fds, 2, wait);
       if (ready < 0 && errno != EINTR) Terminal_Lost();
+      Note_Look(wait == 0 && ready == 0);
       if (ready > 0 && (fds[1].revents & POLLIN)) Drain_Wake_Pipe();
       Handle_Signals();
       if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -264,6 +269,25 @@ class Terminal_Host final : public Host {
     }
     presenter_.Set_Terminal_Size(columns_, lines_);
   }
+
+  // The checks for a key or Ctrl-C that drawing and polling loops make come
+  // far more often than anyone types: after a look that found nothing, the
+  // next millisecond's checks are answered without asking the terminal
+  // again. Signals are still taken at once, and any wait looks.
+  static constexpr long Quiet_Look_Ns = 1'000'000;
+
+  static long Now_Ns() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000L + now.tv_nsec;
+  }
+
+  bool Looked_Just_Now() const {
+    return quiet_since_ns_ >= 0 && unread_.empty() && !decoder_.Pending() &&
+           Now_Ns() - quiet_since_ns_ < Quiet_Look_Ns;
+  }
+
+  void Note_Look(bool found_nothing) { quiet_since_ns_ = found_nothing ? Now_Ns() : -1; }
 
   void Handle_Signals() {
     if (Take_Interrupt()) Deliver_Break();
@@ -459,7 +483,8 @@ class Terminal_Host final : public Host {
   bool notice_shown_ = false;
   int columns_ = Screen_Columns;
   int lines_ = Screen_Lines;
-  int escapes_ = 0;  // Esc keys in a row while the size notice shows
+  int escapes_ = 0;           // Esc keys in a row while the size notice shows
+  long quiet_since_ns_ = -1;  // when a look at the terminal last found nothing
   std::string pending_bells_;
   std::string pending_;  // terminal set-up bytes for the next write
   std::string unread_;   // read from the terminal, not yet decoded
@@ -469,8 +494,15 @@ class Terminal_Host final : public Host {
 }  // namespace
 
 void Open_Standard_Descriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+  // One poll tells of all three: a descriptor that is not open reports
+  // POLLNVAL.
+  pollfd standard[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  while (::poll(standard, 3, 0) < 0) {
+    if (errno != EINTR && errno != EAGAIN) return;
+  }
+  for (const pollfd& standard_fd : standard) {
+    if ((standard_fd.revents & POLLNVAL) == 0) continue;
+    const int fd = standard_fd.fd;
     const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     // The lowest free number is fd itself.
     if (opened >= 0 && opened != fd) ::close(opened);
