@@ -4,6 +4,7 @@
 #include "firstaid/main_menu.hpp"
 #include "firstaid/phones.hpp"
 #include "firstaid/topics.hpp"
+#include "platform/household.hpp"
 #include "toolkit/console.hpp"
 #include "toolkit/screen.hpp"
 #include "toolkit/toolkit.hpp"
@@ -11,6 +12,7 @@
 namespace fa {
 
 void Reset_Program_State() {
+  pc::Forget_Household_Folder();
   Clear_Scheme();
   Reset_Main_Menu();
   Reset_Topics();

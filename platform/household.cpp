@@ -113,21 +113,62 @@ std::string Folder_Of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string Household_Rule() {
-  if (!Variable(Household_Variable).empty()) return Household_Variable;
-  if (Start_Folder_Holds_Household()) return "start folder";
-  return "user data folder";
-}
+namespace {
 
-std::string Household_Folder() {
+// The decision of this run and the variables it was made from.
+struct Household_Decision {
+  bool made = false;
+  std::string variables;
+  std::string folder;
+  const char* rule = "";
+};
+Household_Decision decision;
+
+void Decide_Household_Folder(Household_Decision& made) {
   std::string named = Variable(Household_Variable);
   if (!named.empty()) {
     while (named.size() > 1 && named.back() == '/') named.pop_back();
-    return named;
+    made.folder = named;
+    made.rule = Household_Variable;
+  } else if (Start_Folder_Holds_Household()) {
+    made.folder = Current_Folder();
+    made.rule = "start folder";
+  } else {
+    const std::string user = User_Data_Folder();
+    made.folder = user.empty() ? Current_Folder() : user;
+    made.rule = "user data folder";
   }
-  if (Start_Folder_Holds_Household()) return Current_Folder();
-  std::string user = User_Data_Folder();
-  return user.empty() ? Current_Folder() : user;
+}
+
+std::string Deciding_Variables() {
+  std::string text;
+  for (const char* name : {Household_Variable, "XDG_DATA_HOME", "HOME"}) {
+    const char* value = std::getenv(name);
+    text += value == nullptr ? std::string_view("\1") : std::string_view(value);
+    text += '\0';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string Household_Folder() {
+  std::string variables = Deciding_Variables();
+  if (!decision.made || decision.variables != variables) {
+    Decide_Household_Folder(decision);
+    decision.variables = std::move(variables);
+    decision.made = true;
+  }
+  return decision.folder;
+}
+
+std::string Household_Rule() {
+  Household_Folder();
+  return decision.rule;
+}
+
+void Forget_Household_Folder() {
+  decision = {};
 }
 
 Io_Result Make_Household_Folder() {

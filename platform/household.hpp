@@ -34,8 +34,12 @@ inline constexpr const char* Data_Variable = "FIRSTAID_DATA";
 inline constexpr std::string_view Household_Files[] = {"Contacts.Dat", "Vyx.Cfg", "Notices.Txt"};
 
 // The household folder by the rule above, as an absolute path when it can
-// be told (it may not exist yet).
+// be told (it may not exist yet). It is decided at the first lookup and kept
+// for the run while the three variables stay as they were.
 std::string Household_Folder();
+// Decides the household folder again at the next lookup (for a caller that
+// changes the current folder).
+void Forget_Household_Folder();
 // The rule that chose it, for messages: "FIRSTAID_HOME", "start folder" or
 // "user data folder".
 std::string Household_Rule();

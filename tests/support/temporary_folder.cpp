@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/household.hpp"
+
 namespace test_support {
 
 namespace fs = std::filesystem;
@@ -37,6 +39,7 @@ Temporary_Folder::Temporary_Folder(const std::string& prefix, Folder_Options opt
       }
     }
   }
+  pc::Forget_Household_Folder();
 }
 
 Temporary_Folder::~Temporary_Folder() {
@@ -49,6 +52,7 @@ Temporary_Folder::~Temporary_Folder() {
     }
   }
   if (!before_.empty()) fs::current_path(before_, ignored);
+  pc::Forget_Household_Folder();
   // A test may have taken permissions away; give them back so that all can go.
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
   for (auto it = fs::directory_iterator(path_, ignored); !ignored && it != fs::directory_iterator();
