@@ -1,10 +1,6 @@
 #include "firstaid/plain_text.hpp"
 
-#include <langinfo.h>
-#include <strings.h>
-
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
 
 #include "platform/cp437.hpp"
@@ -148,11 +144,7 @@ std::size_t Card_Size(const std::vector<std::string>& numbers, Number_Layout lay
 }  // namespace
 
 Charset Locale_Charset() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = ::nl_langinfo(CODESET);
-  if (codeset == nullptr) return Charset::Ascii;
-  const bool utf8 = ::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0;
-  return utf8 ? Charset::Utf8 : Charset::Ascii;
+  return pc::Locale_Names_Utf8() ? Charset::Utf8 : Charset::Ascii;
 }
 
 std::string For_Terminal(std::string_view cp437, Charset charset) {

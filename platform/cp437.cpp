@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 namespace pc {
@@ -254,6 +255,28 @@ void Append_Utf8(std::string& out, char32_t character) {
     out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (character & 0x3F));
   }
+}
+
+bool Locale_Names_Utf8() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') break;
+    name = nullptr;
+  }
+  if (name == nullptr) return false;
+  // language_TERRITORY.charset@modifier
+  const std::string_view full(name);
+  const std::size_t dot = full.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view charset = full.substr(dot + 1);
+  charset = charset.substr(0, charset.find('@'));
+  std::string folded;
+  for (const char c : charset) {
+    if (c == '-' || c == '_') continue;
+    folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return folded == "utf8";
 }
 
 }  // namespace pc

@@ -39,4 +39,11 @@ std::string Utf8_To_Cp437(std::string_view text, std::size_t limit);
 // Appends the UTF-8 encoding of a character.
 void Append_Utf8(std::string& out, char32_t character);
 
+// Whether the user's locale settings name UTF-8 as their character set: the
+// first of LC_ALL, LC_CTYPE and LANG that is set and not empty, by the
+// character set in its name ("en_GB.UTF-8", "C.utf8"). The name is enough:
+// it is what the terminal was set up to show, even on a machine where that
+// locale is not installed, and nothing needs to be loaded to read it.
+bool Locale_Names_Utf8();
+
 }  // namespace pc

@@ -1,12 +1,11 @@
 // Capability detection: what the terminal can do, decided from the facts of
 // its terminfo description and from the environment, with nothing asked of
 // the terminal itself.
-#include <langinfo.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "platform/cp437.hpp"
 #include "platform/terminal_parts.hpp"
 
 namespace pc {
@@ -58,8 +57,7 @@ Terminal_Environment Read_Terminal_Environment() {
   if (term != nullptr) environment.term = term;
   const char* colorterm = std::getenv("COLORTERM");
   if (colorterm != nullptr) environment.colorterm = colorterm;
-  const char* codeset = ::nl_langinfo(CODESET);
-  environment.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  environment.utf8 = Locale_Names_Utf8();
   return environment;
 }
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -515,7 +514,6 @@ int Run_On_Terminal(const char* program_name, int (*body)()) {
     std::fprintf(stderr, "%s: standard input and output must be a terminal\n", program_name);
     return 1;
   }
-  std::setlocale(LC_CTYPE, "");
   const Terminal_Capabilities found =
       Detect_Capabilities(Read_Terminfo(STDOUT_FILENO), Read_Terminal_Environment());
   if (!found.missing.empty()) {

@@ -1,6 +1,7 @@
 // What the terminal host makes of terminfo's facts and the environment.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,60 @@ TEST(Terminal_Capabilities, TerminalsWithoutCursorAddressingAreRefused) {
       EXPECT_EQ(found.missing, "");
     } else {
       EXPECT_NE(found.missing.find(c.reason), std::string::npos) << found.missing;
+    }
+  }
+}
+
+// The character set comes from the locale's name, by the order the C
+// library reads the variables in, whether or not that locale is installed.
+TEST(Terminal_Environment, UtfEightWhenTheLocaleInForceNamesIt) {
+  struct Locale_Case {
+    const char* all;
+    const char* ctype;
+    const char* lang;
+    bool utf8;
+  };
+  const Locale_Case cases[] = {
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "en_GB.utf8", true},
+      {nullptr, nullptr, "de_DE.UTF-8@euro", true},
+      {nullptr, nullptr, "xx_NOWHERE.UTF-8", true},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, "POSIX", false},
+      {nullptr, nullptr, "en_US", false},
+      {nullptr, nullptr, "en_US.ISO-8859-1", false},
+      {nullptr, "C", "en_GB.UTF-8", false},
+      {"C", "en_GB.UTF-8", "en_GB.UTF-8", false},
+      {"", "", "fr_FR.UTF-8", true},
+      {"", "fr_FR.UTF-8", "C", true},
+      {"en_AU.UTF-8", "C", "C", true},
+  };
+  const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::vector<std::pair<std::string, std::string>> saved;
+  for (const char* name : names) {
+    const char* was = std::getenv(name);
+    saved.emplace_back(name, was == nullptr ? std::string("\1") : std::string(was));
+  }
+  for (const Locale_Case& c : cases) {
+    const char* values[] = {c.all, c.ctype, c.lang};
+    std::string trace;
+    for (int i = 0; i < 3; ++i) {
+      trace += std::string(names[i]) + "=" + (values[i] == nullptr ? "(unset)" : values[i]) + " ";
+      if (values[i] == nullptr) {
+        ::unsetenv(names[i]);
+      } else {
+        ::setenv(names[i], values[i], 1);
+      }
+    }
+    SCOPED_TRACE(trace);
+    EXPECT_EQ(pc::Read_Terminal_Environment().utf8, c.utf8);
+  }
+  for (const auto& [name, value] : saved) {
+    if (value == "\1") {
+      ::unsetenv(name.c_str());
+    } else {
+      ::setenv(name.c_str(), value.c_str(), 1);
     }
   }
 }
