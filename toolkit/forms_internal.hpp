@@ -1,8 +1,9 @@
-// The form engine's own state and the parts its four files share: the
+// The form engine's own state and the parts its five files share: the
 // tables and fields (forms_tables.cpp), the values a field holds and their
-// checks (forms_values.cpp), pictures, editing and drawing
-// (forms_editing.cpp) and the running form (forms_run.cpp). Only those files
-// include it; programs use toolkit/forms.hpp.
+// checks (forms_values.cpp), real-number fields (forms_reals.cpp), pictures,
+// editing and drawing (forms_editing.cpp) and the running form
+// (forms_run.cpp). Only those files include it; programs use
+// toolkit/forms.hpp.
 #pragma once
 
 #include <array>
@@ -79,6 +80,10 @@ Input_Field& Field_Of(Field_Table& t, int id);
 void Display_All(Field_Table& t);
 // Error 6 for the first field that Add_Field never placed.
 void Check_Placed(Field_Table& t);
+// The start and end of every Define_..._Field: the field gets its kind and
+// loses its old variable; then its picture, rules and value.
+Input_Field& Begin_Define(int id, std::uint8_t kind);
+void Finish_Define(Input_Field& f, std::string_view picture);
 
 // --- Values and checks (forms_values.cpp) ------------------------------------
 
@@ -89,6 +94,15 @@ void Store(const Field_Table& t, const Input_Field& f);
 // Beeps, or prompts on the prompt row, when the field's Value is not one its
 // variable may take.
 Check_Result Check(Field_Table& t, Input_Field& f);
+
+// How a real field's text and value convert. Define_Real_Field fills the
+// table in (forms_reals.cpp), so that only a program with a real field links
+// the floating-point conversions and the maths library they need.
+struct Real_Conversions {
+  bool (*parse)(std::string_view text, double& value) = nullptr;
+  std::string (*text)(double value, std::uint8_t decimals) = nullptr;
+};
+Real_Conversions& Real_Conversion_Table();
 
 // --- Pictures, editing and drawing (forms_editing.cpp) -----------------------
 

@@ -36,23 +36,6 @@ void Real_Rules(Input_Field& f) {
   if (f.Decimals != 255 && !Set_Given(f.Refused)) f.Refused = Make_Char_Set(".");
 }
 
-Input_Field& Begin_Define(int id, std::uint8_t kind) {
-  Input_Field& f = Checked_Field(id);
-  f.Kind = kind;
-  f.Variable = {};
-  return f;
-}
-
-void Finish_Define(Input_Field& f, std::string_view picture) {
-  if (!f.Defined) Default_Rules(f);
-  Real_Rules(f);
-  f.Picture = Cut(picture);
-  f.Max_Length = static_cast<std::uint8_t>(Count_Inputs(f.Picture));
-  Load(f);
-  To_End(f);
-  f.Defined = true;
-}
-
 // The byte, word, integer and long fields: a whole number of the variable's
 // type between two limits.
 template <typename Number>
@@ -75,6 +58,23 @@ void Release_Fields(Field_Table& t) {
 }
 
 }  // namespace
+
+Input_Field& Begin_Define(int id, std::uint8_t kind) {
+  Input_Field& f = Checked_Field(id);
+  f.Kind = kind;
+  f.Variable = {};
+  return f;
+}
+
+void Finish_Define(Input_Field& f, std::string_view picture) {
+  if (!f.Defined) Default_Rules(f);
+  Real_Rules(f);
+  f.Picture = Cut(picture);
+  f.Max_Length = static_cast<std::uint8_t>(Count_Inputs(f.Picture));
+  Load(f);
+  To_End(f);
+  f.Defined = true;
+}
 
 Engine& Form_Engine() {
   static Engine engine;
@@ -278,16 +278,6 @@ void Define_Long_Field(int id, std::int32_t& variable, std::string_view picture,
                        std::int32_t smallest, std::int32_t largest) {
   Define_Whole_Field(id, field_kind::Long_Integer, &Field_Variable::Long_Integer, variable, picture,
                      smallest, largest);
-}
-
-void Define_Real_Field(int id, double& variable, std::string_view picture, std::uint8_t decimals,
-                       double smallest, double largest) {
-  Input_Field& f = Begin_Define(id, field_kind::Real);
-  f.Variable.Real = &variable;
-  f.Decimals = decimals;
-  f.Limits.Smallest_Real = smallest;
-  f.Limits.Largest_Real = largest;
-  Finish_Define(f, picture);
 }
 
 void Define_Date_Field(int id, std::uint16_t& variable, std::string_view picture, int format,

@@ -2,7 +2,6 @@
 // writing it back, and the check a field passes before the form leaves it.
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 #include "toolkit/dates.hpp"
@@ -48,49 +47,18 @@ bool Parse_Whole(std::string_view text, std::int64_t& value) {
   return true;
 }
 
+// The real-number conversions, reached through the table Define_Real_Field
+// fills in. A field only becomes a real field there, so the table is set
+// whenever one of these runs; were it not, the text would not convert and
+// would show as nothing.
 bool Parse_Real(std::string_view text, double& value) {
-  std::size_t i = 0;
-  std::string clean;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    if (text[i] == '-') clean += '-';
-    ++i;
-  }
-  const std::size_t start = i;
-  std::size_t digits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    std::size_t exponent = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++exponent;
-    if (exponent == 0) return false;
-  }
-  if (i != text.size()) return false;
-  clean += text.substr(start);
-  double v = 0;
-  const auto result = std::from_chars(clean.data(), clean.data() + clean.size(), v);
-  if (result.ec != std::errc() || result.ptr != clean.data() + clean.size()) return false;
-  value = v;
-  return true;
+  const Real_Conversions& c = Real_Conversion_Table();
+  return c.parse != nullptr && c.parse(text, value);
 }
 
 std::string Real_Text(double value, std::uint8_t decimals) {
-  if (value == 0) value = 0;  // no "-0"
-  char buffer[1024];
-  std::to_chars_result result{};
-  if (decimals == 255) {
-    result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  } else {
-    result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                           static_cast<int>(decimals));
-  }
-  if (result.ec != std::errc()) return {};
-  return std::string(buffer, result.ptr);
+  const Real_Conversions& c = Real_Conversion_Table();
+  return c.text != nullptr ? c.text(value, decimals) : std::string();
 }
 
 const char* Format_Name(int format) {
@@ -237,6 +205,11 @@ Check_Result Fail_With_Prompt(Field_Table& t, Input_Field& f, std::string_view t
 }
 
 }  // namespace
+
+Real_Conversions& Real_Conversion_Table() {
+  static Real_Conversions table;
+  return table;
+}
 
 void Load(Input_Field& f) {
   f.Value = Loaded_Text(f);
