@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/auxv.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,13 +207,29 @@ Io_Result Check_Household_Save(std::string_view name) {
 
 namespace {
 
-// The folder of the running executable, read once: it is the same for the
-// whole run, even when the file is replaced meanwhile.
-std::string Read_Program_Folder() {
+// The path of the running executable with every link resolved: the name
+// it was started by, as the system recorded it, made real; else the
+// system's own record of the file (the first look into /proc costs a
+// process far more than following a few names).
+std::string Executable_Path() {
+  const auto* started_as = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+  if (started_as != nullptr) {
+    if (char* real = ::realpath(started_as, nullptr); real != nullptr) {
+      std::string path(real);
+      std::free(real);
+      return path;
+    }
+  }
   char exe[4096];
   const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (n <= 0) return {};
-  const std::string path(exe, static_cast<std::size_t>(n));
+  return std::string(exe, static_cast<std::size_t>(n));
+}
+
+// The folder of the running executable, found once: it is the same for the
+// whole run, even when the file is replaced meanwhile.
+std::string Read_Program_Folder() {
+  const std::string path = Executable_Path();
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? std::string("/") : path.substr(0, slash);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -95,7 +96,8 @@ struct Ran {
 
 // Runs the program in the folder with only this environment, standard
 // input from /dev/null and the outputs into files: no terminal anywhere.
-Ran Run_Piped(const std::string& folder, const Lines& arguments, const Lines& environment) {
+Ran Run_Piped(const std::string& folder, const Lines& arguments, const Lines& environment,
+              const char* program = Program) {
   const std::string out_path = folder + "/.out";
   const std::string err_path = folder + "/.err";
   const pid_t pid = ::fork();
@@ -109,13 +111,13 @@ Ran Run_Piped(const std::string& folder, const Lines& arguments, const Lines& en
     ::dup2(out, 1);
     ::dup2(err, 2);
     ::setsid();  // no controlling terminal either
-    std::vector<char*> argv = {const_cast<char*>(Program)};
+    std::vector<char*> argv = {const_cast<char*>(program)};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
-    ::execve(Program, argv.data(), envp.data());
+    ::execve(program, argv.data(), envp.data());
     ::_exit(127);
   }
   Ran ran;
@@ -226,6 +228,20 @@ TEST_F(Command_Line, EachOptionOnAPipe) {
     if (c.out_start.empty()) {
       EXPECT_EQ(ran.out, "");
     }
+  }
+}
+
+// The shipped data is found beside the program itself, however it was
+// started: through a link in another folder, by a relative name.
+TEST_F(Command_Line, StartedThroughALinkItFindsItsOwnData) {
+  std::filesystem::create_symlink(Program, folder_ + "/first-aid-link");
+  for (const std::string& started_as :
+       {folder_ + "/first-aid-link", std::string("./first-aid-link")}) {
+    SCOPED_TRACE(started_as);
+    const Ran list =
+        Run_Piped(folder_, {"--list"}, {"LANG=C.UTF-8", "PATH=/usr/bin:/bin"}, started_as.c_str());
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_NE(list.out.find("CPR, adult"), std::string::npos) << list.out.substr(0, 200);
   }
 }
 
