@@ -1040,7 +1040,11 @@ int main(int argc, char** argv) {
                                     Dialog_Down, Dialog_Up, keys::Enter);
   Calibrate(fa_time);
   Calibrate(dialog_time);
-  const std::string first_bytes = folder + "/.bench-first-screen";
+  // The floor's file is kept out of the programs' folder: a folder changed
+  // moments before would not have its listing kept, and firstaid would
+  // start slower than it does in a household folder left alone.
+  const test_support::Temporary_Folder floor_folder("vyx-bench-floor");
+  const std::string first_bytes = floor_folder.Text() + "/first-screen";
   {
     std::ofstream out(first_bytes, std::ios::binary);
     out << fa_time.start_bytes;
