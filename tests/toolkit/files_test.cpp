@@ -65,17 +65,27 @@ TEST_F(Files_Test, OpeningFailuresGiveTheRunTimeNumbers) {
   EXPECT_EQ(pc::Dos_Error(EIO, false), pc::Err_Disk_Read);
 }
 
-TEST_F(Files_Test, TextLinesEndWithCrLfOrLfAndAreCutWhereAsked) {
-  Write_File("Notes.Txt", "first\r\nsecond line is long\nthird\r\n\r\nlast");
+// Every line of a text file, each cut to keep characters; a failed read
+// ends the list with "(error)".
+std::vector<std::string> All_Lines(const std::string& path, std::size_t keep) {
   pc::Text_Reader reader;
-  ASSERT_TRUE(reader.Open("Notes.Txt").Ok());
+  if (!reader.Open(path).Ok()) return {"(not opened)"};
   std::string line;
   std::vector<std::string> lines;
   while (!reader.At_End()) {
-    ASSERT_TRUE(reader.Read_Line(line, 6).Ok());
+    if (!reader.Read_Line(line, keep).Ok()) {
+      lines.emplace_back("(error)");
+      break;
+    }
     lines.push_back(line);
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "third", "", "last"}));
+  return lines;
+}
+
+TEST_F(Files_Test, TextLinesEndWithCrLfOrLfAndAreCutWhereAsked) {
+  Write_File("Notes.Txt", "first\r\nsecond line is long\nthird\r\n\r\nlast");
+  EXPECT_EQ(All_Lines("Notes.Txt", 6),
+            (std::vector<std::string>{"first", "second", "third", "", "last"}));
   pc::Text_Reader empty;
   Write_File("Empty.Txt", "");
   ASSERT_TRUE(empty.Open("Empty.Txt").Ok());
@@ -91,15 +101,8 @@ TEST_F(Files_Test, TextLinesEndTheSameWhereverTheReadsDivideTheFile) {
   for (const std::size_t before : {4094, 4095, 4096, 8191, 8192, 16382, 16383, 16384, 16385}) {
     SCOPED_TRACE(before);
     Write_File("Long.Txt", std::string(before, 'a') + "\r\nx\ry\n\r\r\nend\r");
-    pc::Text_Reader reader;
-    ASSERT_TRUE(reader.Open("Long.Txt").Ok());
-    std::string line;
-    std::vector<std::string> lines;
-    while (!reader.At_End()) {
-      ASSERT_TRUE(reader.Read_Line(line, 20000).Ok());
-      lines.push_back(line);
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{std::string(before, 'a'), "x\ry", "\r", "end\r"}));
+    EXPECT_EQ(All_Lines("Long.Txt", 20000),
+              (std::vector<std::string>{std::string(before, 'a'), "x\ry", "\r", "end\r"}));
   }
 }
 
