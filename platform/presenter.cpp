@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <string_view>
 
 #include "platform/cp437.hpp"
 #include "platform/pc.hpp"
@@ -47,21 +49,160 @@ char32_t Glyph_Of(std::uint32_t look) {
   return look & Glyph_Mask;
 }
 
+// Appends a number that is not negative, without a temporary string.
 void Add_Number(std::string& out, int value) {
-  out += std::to_string(value);
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) out += digits[--count];
 }
 
-// Appends one parameter to an SGR parameter list.
-void Add_Parameter(std::string& list, const std::string& parameter) {
-  if (!list.empty()) list += ';';
-  list += parameter;
+// An SGR parameter list built on the stack. The longest a pen change needs,
+// a 24-bit reset with blink ("0;38;2;255;255;255;48;2;255;255;255;5"), is 37
+// characters; anything past the capacity is dropped, never written.
+class Parameter_List {
+ public:
+  void Add(std::string_view parameter) {
+    if (size_ > 0) Put(';');
+    for (const char c : parameter) Put(c);
+  }
+  void Add(const Parameter_List& parameter) { Add(parameter.Text()); }
+  // A parameter of one number, or of numbers joined by ';' (true colour).
+  void Add_Number(int value) {
+    if (size_ > 0) Put(';');
+    Put_Number(value);
+  }
+  void Append_Number(int value) {
+    Put(';');
+    Put_Number(value);
+  }
+  std::size_t Size() const { return size_; }
+  std::string_view Text() const { return {text_.data(), size_}; }
+
+ private:
+  void Put(char c) {
+    if (size_ < text_.size()) text_[size_++] = c;
+  }
+  void Put_Number(int value) {
+    char digits[12];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    while (count > 0) Put(digits[--count]);
+  }
+  std::array<char, 48> text_{};
+  std::size_t size_ = 0;
+};
+
+// "38;2;r;g;b" or "48;2;r;g;b".
+Parameter_List Rgb(int selector, std::uint32_t rgb) {
+  Parameter_List text;
+  text.Add_Number(selector);
+  text.Append_Number(2);
+  text.Append_Number(static_cast<int>((rgb >> 16) & 0xFF));
+  text.Append_Number(static_cast<int>((rgb >> 8) & 0xFF));
+  text.Append_Number(static_cast<int>(rgb & 0xFF));
+  return text;
 }
 
-std::string Rgb(int selector, std::uint32_t rgb) {
-  std::string text = std::to_string(selector) + ";2;";
-  text += std::to_string((rgb >> 16) & 0xFF) + ';';
-  text += std::to_string((rgb >> 8) & 0xFF) + ';';
-  text += std::to_string(rgb & 0xFF);
+Parameter_List Number(int value) {
+  Parameter_List text;
+  text.Add_Number(value);
+  return text;
+}
+
+// The parameters of the SGR sequence that takes a terminal of these colours
+// from pen from (-1: unknown) to another pen to: the changes alone where
+// the pen is known and they are no longer than a reset, else a reset.
+Parameter_List Pen_Parameters(Terminal_Caps::Colors colors, int from, int to) {
+  Parameter_List delta;
+  Parameter_List reset;
+  reset.Add("0");
+  if (colors == Terminal_Caps::Colors::None) {
+    struct Attribute {
+      int bit;
+      const char* on;
+      const char* off;
+    };
+    static constexpr std::array<Attribute, 4> Attributes = {{{Mono_Bold, "1", "22"},
+                                                             {Mono_Underline, "4", "24"},
+                                                             {Mono_Reverse, "7", "27"},
+                                                             {Mono_Blink, "5", "25"}}};
+    for (const Attribute& a : Attributes) {
+      if (to & a.bit) reset.Add(a.on);
+      if (from >= 0 && (from & a.bit) != (to & a.bit)) delta.Add((to & a.bit) ? a.on : a.off);
+    }
+  } else {
+    const int fore = to & 0x0F;
+    const int back = (to >> 4) & 0x07;
+    const bool blink = (to & 0x80) != 0;
+    Parameter_List fore_code;
+    Parameter_List back_code;
+    switch (colors) {
+      case Terminal_Caps::Colors::True_Color:
+        fore_code = Rgb(38, Palette[fore]);
+        back_code = Rgb(48, Palette[back]);
+        break;
+      case Terminal_Caps::Colors::Sixteen:
+        fore_code = Number((fore < 8 ? 30 : 90) + Terminal_Colour[fore & 7]);
+        back_code = Number(40 + Terminal_Colour[back]);
+        break;
+      default:  // eight colours: a light foreground is the base colour in bold
+        fore_code = Number(30 + Terminal_Colour[fore & 7]);
+        back_code = Number(40 + Terminal_Colour[back]);
+        break;
+    }
+    const bool bold_light = colors == Terminal_Caps::Colors::Eight;
+    if (bold_light && fore >= 8) reset.Add("1");
+    reset.Add(fore_code);
+    reset.Add(back_code);
+    if (blink) reset.Add("5");
+    if (from >= 0) {
+      const int old_fore = from & 0x0F;
+      if (bold_light) {
+        if ((old_fore >= 8) != (fore >= 8)) delta.Add(fore >= 8 ? "1" : "22");
+        if ((old_fore & 7) != (fore & 7)) delta.Add(fore_code);
+      } else if (old_fore != fore) {
+        delta.Add(fore_code);
+      }
+      if (((from >> 4) & 0x07) != back) delta.Add(back_code);
+      if (((from & 0x80) != 0) != blink) delta.Add(blink ? "5" : "25");
+    }
+  }
+  return (from >= 0 && delta.Size() <= reset.Size()) ? delta : reset;
+}
+
+// The bytes that show a glyph: its UTF-8 encoding (surrogates and values
+// past Unicode as the replacement character), or the one byte it is.
+struct Glyph_Text {
+  std::array<char, 4> bytes{};
+  std::size_t size = 0;
+};
+
+Glyph_Text Spell_Glyph(char32_t glyph, bool utf8) {
+  Glyph_Text text;
+  auto put = [&text](std::uint32_t byte) { text.bytes[text.size++] = static_cast<char>(byte); };
+  if (!utf8 || glyph < 0x80) {
+    put(glyph & 0xFF);
+    return text;
+  }
+  if ((glyph >= 0xD800 && glyph <= 0xDFFF) || glyph > 0x10FFFF) glyph = 0xFFFD;
+  if (glyph < 0x800) {
+    put(0xC0 | (glyph >> 6));
+  } else if (glyph < 0x10000) {
+    put(0xE0 | (glyph >> 12));
+    put(0x80 | ((glyph >> 6) & 0x3F));
+  } else {
+    put(0xF0 | (glyph >> 18));
+    put(0x80 | ((glyph >> 12) & 0x3F));
+    put(0x80 | ((glyph >> 6) & 0x3F));
+  }
+  put(0x80 | (glyph & 0x3F));
   return text;
 }
 
@@ -73,11 +214,10 @@ std::size_t Utf8_Length(char32_t c) {
 }
 
 std::size_t Digits(int n) {
-  std::size_t d = 1;
-  while (n >= 10) {
-    n /= 10;
-    ++d;
-  }
+  if (n < 10) return 1;
+  if (n < 100) return 2;
+  std::size_t d = 3;
+  for (n /= 1000; n > 0; n /= 10) ++d;
   return d;
 }
 
@@ -96,7 +236,37 @@ void Add_Counted(std::string& out, int count, char final_byte) {
 }  // namespace
 
 Presenter::Presenter(Terminal_Caps caps)
-    : caps_(caps), shown_(Cells, 0), next_(Cells, 0), pen_costs_(Pen_Count + 1) {}
+    : caps_(caps), shown_(Cells, 0), next_(Cells, 0), pen_changes_(Pen_Count + 1) {
+  for (int code = 0; code < 256; ++code) {
+    const auto character = static_cast<std::uint8_t>(code);
+    glyphs_[character] =
+        caps_.utf8 ? Cp437_Glyph(character) : static_cast<char32_t>(Cp437_Ascii(character));
+  }
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    int pen = attribute;
+    bool shows = true;
+    if (caps_.colors == Terminal_Caps::Colors::None) {
+      // A monochrome adapter's reading of the attribute byte.
+      const int fore = attribute & 0x0F;
+      const int back = (attribute >> 4) & 0x07;
+      pen = 0;
+      if (fore == 0 && back == 0) {
+        shows = false;  // black on black: nothing shows
+      } else {
+        if (fore & 0x08) pen |= Mono_Bold;
+        if (back == 7 && (fore & 0x07) == 0) {
+          pen |= Mono_Reverse;
+        } else if ((fore & 0x07) == 1) {
+          pen |= Mono_Underline;
+        }
+        if (attribute & 0x80) pen |= Mono_Blink;
+      }
+    }
+    const auto a = static_cast<std::size_t>(attribute);
+    glyph_masks_[a] = shows ? Glyph_Mask : 0;
+    attribute_looks_[a] = (static_cast<std::uint32_t>(pen) << Glyph_Bits) | (shows ? 0 : U' ');
+  }
+}
 
 void Presenter::Invalidate() {
   valid_ = false;
@@ -109,90 +279,15 @@ void Presenter::Invalidate() {
 }
 
 std::uint32_t Presenter::Look(std::uint8_t character, std::uint8_t attribute) const {
-  char32_t glyph =
-      caps_.utf8 ? Cp437_Glyph(character) : static_cast<char32_t>(Cp437_Ascii(character));
-  int pen = attribute;
-  if (caps_.colors == Terminal_Caps::Colors::None) {
-    // A monochrome adapter's reading of the attribute byte.
-    const int fore = attribute & 0x0F;
-    const int back = (attribute >> 4) & 0x07;
-    pen = 0;
-    if (fore == 0 && back == 0) {
-      glyph = U' ';  // black on black: nothing shows
-    } else {
-      if (fore & 0x08) pen |= Mono_Bold;
-      if (back == 7 && (fore & 0x07) == 0) {
-        pen |= Mono_Reverse;
-      } else if ((fore & 0x07) == 1) {
-        pen |= Mono_Underline;
-      }
-      if (attribute & 0x80) pen |= Mono_Blink;
-    }
-  }
-  return (static_cast<std::uint32_t>(pen) << Glyph_Bits) | glyph;
+  return (glyphs_[character] & glyph_masks_[attribute]) | attribute_looks_[attribute];
 }
 
-// The SGR sequence that takes the terminal from pen from (-1: unknown) to
-// pen to; empty when nothing changes.
-std::string Presenter::Pen_Change(int from, int to) const {
-  if (from == to) return {};
-  std::string delta;
-  std::string reset = "0";
-  if (caps_.colors == Terminal_Caps::Colors::None) {
-    struct Attribute {
-      int bit;
-      const char* on;
-      const char* off;
-    };
-    static constexpr std::array<Attribute, 4> Attributes = {{{Mono_Bold, "1", "22"},
-                                                             {Mono_Underline, "4", "24"},
-                                                             {Mono_Reverse, "7", "27"},
-                                                             {Mono_Blink, "5", "25"}}};
-    for (const Attribute& a : Attributes) {
-      if (to & a.bit) Add_Parameter(reset, a.on);
-      if (from >= 0 && (from & a.bit) != (to & a.bit)) {
-        Add_Parameter(delta, (to & a.bit) ? a.on : a.off);
-      }
-    }
-  } else {
-    const int fore = to & 0x0F;
-    const int back = (to >> 4) & 0x07;
-    const bool blink = (to & 0x80) != 0;
-    std::string fore_code;
-    std::string back_code;
-    switch (caps_.colors) {
-      case Terminal_Caps::Colors::True_Color:
-        fore_code = Rgb(38, Palette[fore]);
-        back_code = Rgb(48, Palette[back]);
-        break;
-      case Terminal_Caps::Colors::Sixteen:
-        fore_code = std::to_string((fore < 8 ? 30 : 90) + Terminal_Colour[fore & 7]);
-        back_code = std::to_string(40 + Terminal_Colour[back]);
-        break;
-      default:  // eight colours: a light foreground is the base colour in bold
-        fore_code = std::to_string(30 + Terminal_Colour[fore & 7]);
-        back_code = std::to_string(40 + Terminal_Colour[back]);
-        break;
-    }
-    const bool bold_light = caps_.colors == Terminal_Caps::Colors::Eight;
-    if (bold_light && fore >= 8) Add_Parameter(reset, "1");
-    Add_Parameter(reset, fore_code);
-    Add_Parameter(reset, back_code);
-    if (blink) Add_Parameter(reset, "5");
-    if (from >= 0) {
-      const int old_fore = from & 0x0F;
-      if (bold_light) {
-        if ((old_fore >= 8) != (fore >= 8)) Add_Parameter(delta, fore >= 8 ? "1" : "22");
-        if ((old_fore & 7) != (fore & 7)) Add_Parameter(delta, fore_code);
-      } else if (old_fore != fore) {
-        Add_Parameter(delta, fore_code);
-      }
-      if (((from >> 4) & 0x07) != back) Add_Parameter(delta, back_code);
-      if (((from & 0x80) != 0) != blink) Add_Parameter(delta, blink ? "5" : "25");
-    }
-  }
-  const std::string& chosen = (from >= 0 && delta.size() <= reset.size()) ? delta : reset;
-  return "\x1b[" + chosen + "m";
+void Presenter::Pen_Change(int from, int to, std::string& out) const {
+  if (from == to) return;
+  const Parameter_List chosen = Pen_Parameters(caps_.colors, from, to);
+  out += "\x1b[";
+  out += chosen.Text();
+  out += 'm';
 }
 
 namespace {
@@ -271,17 +366,16 @@ Presenter::Cursor_Move Presenter::Plan_Move(int from_column, int from_row, int c
 }
 
 // The shortest sequence that takes the terminal's cursor to column, row
-// (0-based) from where it is; empty when it is there already.
-std::string Presenter::Move(int column, int row) const {
+// (0-based) from where it is.
+void Presenter::Move(int column, int row, std::string& out) {
   const Cursor_Move move = Plan_Move(cursor_column_, cursor_row_, column, row);
-  std::string out;
   using Kind = Cursor_Move::Kind;
   switch (move.kind) {
-    case Kind::None: break;
+    case Kind::None: return;
     case Kind::Position: {
       const int terminal_row = row + origin_row_;
       const int terminal_column = column + origin_column_;
-      out = "\x1b[";
+      out += "\x1b[";
       if (terminal_row > 0) Add_Number(out, terminal_row + 1);
       if (terminal_column > 0) {
         out += ';';
@@ -291,23 +385,24 @@ std::string Presenter::Move(int column, int row) const {
       break;
     }
     case Kind::Column: Add_Column(out, move.count); break;
-    case Kind::Backspace: out = "\b"; break;
+    case Kind::Backspace: out += '\b'; break;
     case Kind::Right: Add_Counted(out, move.count, 'C'); break;
     case Kind::Left: Add_Counted(out, move.count, 'D'); break;
-    case Kind::Next_Line: out = "\r\n"; break;
+    case Kind::Next_Line: out += "\r\n"; break;
     case Kind::Next_Line_Right:
-      out = "\r\n";
+      out += "\r\n";
       Add_Counted(out, move.count, 'C');
       break;
     case Kind::Next_Line_Column:
-      out = "\r\n";
+      out += "\r\n";
       Add_Column(out, move.count);
       break;
-    case Kind::Line_Feed: out = "\n"; break;
+    case Kind::Line_Feed: out += '\n'; break;
     case Kind::Down: Add_Counted(out, move.count, 'B'); break;
     case Kind::Up: Add_Counted(out, move.count, 'A'); break;
   }
-  return out;
+  cursor_column_ = column;
+  cursor_row_ = row;
 }
 
 void Presenter::Render_Lines(const std::uint8_t* video, int rows, std::string& out) const {
@@ -316,7 +411,7 @@ void Presenter::Render_Lines(const std::uint8_t* video, int rows, std::string& o
     for (int column = 0; column < Screen_Columns; ++column) {
       const int index = row * Screen_Columns + column;
       const std::uint32_t look = Look(video[2 * index], video[2 * index + 1]);
-      out += Pen_Change(pen, Pen_Of(look));
+      Pen_Change(pen, Pen_Of(look), out);
       pen = Pen_Of(look);
       Append_Glyph(look, out);
     }
@@ -326,21 +421,29 @@ void Presenter::Render_Lines(const std::uint8_t* video, int rows, std::string& o
 
 void Presenter::Append_Glyph(std::uint32_t look, std::string& out) const {
   const char32_t glyph = Glyph_Of(look);
-  if (caps_.utf8) {
+  if (caps_.utf8 && glyph >= 0x80) {
     Append_Utf8(out, glyph);
   } else {
     out += static_cast<char>(glyph);
   }
 }
 
-void Presenter::Write_Cell(std::uint32_t look, int column, int row, std::string& out) {
-  out += Pen_Change(pen_, Pen_Of(look));
-  pen_ = Pen_Of(look);
-  Append_Glyph(look, out);
-  cursor_row_ = row;
+// Writes the cell at column and then copies more of it after it, repeated
+// where that is shorter; the pen and the cursor's row are the cell's.
+void Presenter::Write_Cell(std::uint32_t look, int column, int copies, std::string& out) {
+  const Glyph_Text glyph = Spell_Glyph(Glyph_Of(look), caps_.utf8);
+  const std::string_view text(glyph.bytes.data(), glyph.size);
+  out += text;
+  const int more = copies - 1;
+  const std::size_t bytes = Glyph_Cost(look);
+  if (Repeat_Cost(bytes, more) < bytes * static_cast<std::size_t>(more)) {
+    Add_Counted(out, more, 'b');
+  } else {
+    for (int k = 0; k < more; ++k) out += text;
+  }
   // Past the last column the terminal may hold a pending wrap: the column is
   // then treated as unknown and the next move is an absolute one.
-  cursor_column_ = column < Last_Column ? column + 1 : -1;
+  cursor_column_ = column + copies <= Last_Column ? column + copies : -1;
 }
 
 // Whether cells erased while pen is set look exactly as blanks of that pen:
@@ -361,48 +464,75 @@ bool Presenter::Clear_In_Colour(std::string& out) {
   std::array<int, Pen_Count> blanks{};
   for (int i = 0; i < view_rows_ * Screen_Columns; ++i) {
     const std::uint32_t look = next_[static_cast<std::size_t>(i)];
-    const int pen = Pen_Of(look);
-    if (Glyph_Of(look) == U' ' && Erasable(pen)) ++blanks[static_cast<std::size_t>(pen)];
+    if (Glyph_Of(look) == U' ') ++blanks[static_cast<std::size_t>(Pen_Of(look))];
   }
+  // Pen 0 is erasable on every terminal.
   int best = 0;
   for (int pen = 1; pen < Pen_Count; ++pen) {
-    if (blanks[static_cast<std::size_t>(pen)] > blanks[static_cast<std::size_t>(best)]) best = pen;
+    if (Erasable(pen) &&
+        blanks[static_cast<std::size_t>(pen)] > blanks[static_cast<std::size_t>(best)])
+      best = pen;
   }
   // Without a blank to clear to, the clear still wipes what lies outside
   // the cells; every cell is then drawn over it.
-  out += Pen_Change(pen_, best);
-  pen_ = best;
+  Set_Pen(best, out);
   out += "\x1b[2J";
   const std::uint32_t blank = (static_cast<std::uint32_t>(best) << Glyph_Bits) | U' ';
-  for (std::uint32_t& look : shown_) look = blank;
+  std::fill(shown_.begin(), shown_.end(), blank);
   return true;
+}
+
+std::uint32_t Presenter::Pen_Entry(int from, int to) {
+  // A screen uses a handful of pens, so a row of the table is made when a
+  // change from its pen is first priced.
+  std::vector<std::uint32_t>& entries = pen_changes_[static_cast<std::size_t>(from + 1)];
+  if (entries.empty()) entries.assign(Pen_Count, 0);
+  std::uint32_t& entry = entries[static_cast<std::size_t>(to)];
+  if (entry == 0) {
+    const std::size_t offset = pen_text_.size();
+    Pen_Change(from, to, pen_text_);
+    entry = static_cast<std::uint32_t>(offset << 8 | (pen_text_.size() - offset));
+  }
+  return entry;
 }
 
 std::size_t Presenter::Pen_Cost(int from, int to) {
   if (from == to) return 0;
-  // A screen uses a handful of pens, so a row of the table is made when a
-  // change from its pen is first priced.
-  std::vector<std::int16_t>& costs = pen_costs_[static_cast<std::size_t>(from + 1)];
-  if (costs.empty()) costs.assign(Pen_Count, -1);
-  std::int16_t& cost = costs[static_cast<std::size_t>(to)];
-  if (cost < 0) cost = static_cast<std::int16_t>(Pen_Change(from, to).size());
-  return static_cast<std::size_t>(cost);
+  return Pen_Entry(from, to) & 0xFF;
+}
+
+void Presenter::Set_Pen(int pen, std::string& out) {
+  if (pen == pen_) return;
+  const std::uint32_t entry = Pen_Entry(pen_, pen);
+  out.append(pen_text_, entry >> 8, entry & 0xFF);
+  pen_ = pen;
 }
 
 // Move as if the cursor were at from_column, from_row.
 std::size_t Presenter::Move_Cost(int from_column, int from_row, int column, int row) const {
-  return Plan_Move(from_column, from_row, column, row).bytes;
+  if (from_row < 0 || from_row != row) return Plan_Move(from_column, from_row, column, row).bytes;
+  // Along the row Plan_Move's choice is CHA (or CR), BS, CUF or CUB: a CUP
+  // always spells the column as CHA does and more besides.
+  if (from_column == column) return 0;
+  std::size_t bytes = Column_Bytes(column + origin_column_);
+  if (from_column >= 0) {
+    if (column == from_column - 1) return 1;  // BS; nothing is shorter
+    bytes = std::min(
+        bytes, Counted_Cost(column > from_column ? column - from_column : from_column - column));
+  }
+  return bytes;
 }
 
 std::size_t Presenter::Glyph_Cost(std::uint32_t look) const {
   return caps_.utf8 ? Utf8_Length(Glyph_Of(look)) : 1;
 }
 
-// Bytes for count more copies of the cell just written: written out, or
-// repeated where the terminal can and that is shorter.
-std::size_t Presenter::Repeat_Cost(std::uint32_t look, int count) const {
+// Bytes for count more copies of the cell just written, whose glyph takes
+// glyph_bytes: written out, or repeated where the terminal can and that is
+// shorter.
+std::size_t Presenter::Repeat_Cost(std::size_t glyph_bytes, int count) const {
   if (count <= 0) return 0;
-  const std::size_t written = Glyph_Cost(look) * static_cast<std::size_t>(count);
+  const std::size_t written = glyph_bytes * static_cast<std::size_t>(count);
   if (!caps_.rep) return written;
   return std::min(written, Counted_Cost(count));
 }
@@ -415,86 +545,128 @@ std::size_t Presenter::Repeat_Cost(std::uint32_t look, int count) const {
 // segments are chosen for the fewest bytes over the row (shortest path over
 // the ends of segments, each with the cursor after it).
 void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
-  const int base = row * Screen_Columns;
-  std::array<int, Screen_Columns + 1> next_changed{};  // first changed column from here
+  const auto base = static_cast<std::size_t>(row * Screen_Columns);
+  const std::uint32_t* looks = &next_[base];
+  std::uint32_t* shown = &shown_[base];
+  if (!repaint && std::equal(looks, looks + Screen_Columns, shown)) return;
+  std::array<int, Screen_Columns + 1> next_changed;  // first changed column from here
   next_changed[Screen_Columns] = Screen_Columns;
+  int last_changed = -1;
   for (int column = Last_Column; column >= 0; --column) {
-    const bool changed = repaint || next_[base + column] != shown_[base + column];
+    const bool changed = repaint || looks[column] != shown[column];
     next_changed[column] = changed ? column : next_changed[column + 1];
+    if (changed && last_changed < 0) last_changed = column;
   }
-  if (next_changed[0] == Screen_Columns) return;
+  const int first_changed = next_changed[0];
+  if (first_changed == Screen_Columns) return;
   const bool can_erase = caps_.ech && caps_.bce;
   // Rewriting more unchanged cells than this in one gap never beats a
   // cursor move; the search stops there.
   constexpr int Longest_Gap = 32;
 
+  // The row's cells from the first changed one to the last: their pens and
+  // glyph bytes, what the change of pen into a cell costs when it follows
+  // the cell before it, whether it is a blank an erase leaves, and what
+  // follows it: an unchanged cell, or a changed one of the same look or of
+  // another. Cells after the last changed one end no segment, so no search
+  // goes there.
+  enum Follower : std::uint8_t { Unchanged, Same, Other };
+  const int limit = last_changed + 1;
+  std::array<int, Screen_Columns> pens;
+  std::array<std::size_t, Screen_Columns> glyph_bytes;
+  std::array<std::size_t, Screen_Columns> pen_steps;
+  std::array<bool, Screen_Columns> erasable;
+  std::array<Follower, Screen_Columns> follower;
+  for (int column = first_changed; column < limit; ++column) {
+    const std::uint32_t look = looks[column];
+    pens[column] = Pen_Of(look);
+    glyph_bytes[column] = Glyph_Cost(look);
+    pen_steps[column] = column > first_changed && look != looks[column - 1]
+                            ? Pen_Cost(pens[column - 1], pens[column])
+                            : 0;
+    erasable[column] = can_erase && Glyph_Of(look) == U' ' && Erasable(pens[column]);
+    follower[column] = column == Last_Column || next_changed[column + 1] != column + 1
+                           ? Unchanged
+                           : (looks[column + 1] == look ? Same : Other);
+  }
+  auto repeat_cost = [this, &glyph_bytes](int column, int count) {
+    return Repeat_Cost(glyph_bytes[column], count);
+  };
+
   // State 0: the cursor and pen as the row is entered. State 1 + 2 (e - 1)
   // + k: the cells up to column e covered, the last segment ending in
   // writes (k 0: the cursor after them) or an erase (k 1: the cursor at the
-  // erase's first cell); the pen is that of the cell before e.
-  struct State {
-    std::size_t cost = 0;
-    bool reached = false;
-    int column = -1;  // the cursor's; -1 unknown
-    int from = -1;    // the state before the last segment
-    bool erase = false;
-  };
+  // erase's first cell); the pen is that of the cell before e. A state is
+  // held in one word: its cost above 32 bits; below, the state before its
+  // last segment, the cursor's column + 1 (0 unknown) and whether it erased.
   constexpr int State_Count = 1 + 2 * Screen_Columns;
-  std::array<State, State_Count> states{};
-  states[0] = {0, true, cursor_column_, -1, false};
-  auto state_of = [](int end, bool erase) { return 1 + 2 * (end - 1) + (erase ? 1 : 0); };
-  auto relax = [&states](int index, std::size_t cost, int column, int from, bool erase) {
-    State& s = states[static_cast<std::size_t>(index)];
-    if (!s.reached || cost < s.cost) s = {cost, true, column, from, erase};
+  constexpr std::uint64_t Unreached = ~std::uint64_t{0};
+  constexpr std::uint64_t Cost_Bits = ~std::uint64_t{0} << 32;
+  auto pack = [](std::size_t cost, int column, int from, bool erase) {
+    return static_cast<std::uint64_t>(cost) << 32 | static_cast<std::uint64_t>(from) |
+           static_cast<std::uint64_t>(column + 1) << 8 | (erase ? std::uint64_t{1} << 16 : 0);
   };
-
-  // The row's cells, their pens and glyph bytes, and what the change of
-  // pen into a cell costs when it follows the cell before it.
-  const std::uint32_t* looks = &next_[static_cast<std::size_t>(base)];
-  std::array<int, Screen_Columns> pens{};
-  std::array<std::size_t, Screen_Columns> glyph_bytes{};
-  std::array<std::size_t, Screen_Columns> pen_steps{};
-  for (int column = 0; column < Screen_Columns; ++column) {
-    pens[column] = Pen_Of(looks[column]);
-    glyph_bytes[column] = Glyph_Cost(looks[column]);
-    if (column > 0 && looks[column] != looks[column - 1]) {
-      pen_steps[column] = Pen_Cost(pens[column - 1], pens[column]);
+  auto cost_of = [](std::uint64_t state) { return static_cast<std::size_t>(state >> 32); };
+  auto from_of = [](std::uint64_t state) { return static_cast<int>(state & 0xFF); };
+  auto column_of = [](std::uint64_t state) { return static_cast<int>((state >> 8) & 0xFF) - 1; };
+  auto erase_of = [](std::uint64_t state) { return ((state >> 16) & 1) != 0; };
+  std::array<std::uint64_t, State_Count> states;
+  // Which states are reached, a bit each, for the search to visit in turn.
+  std::array<std::uint64_t, (State_Count + 63) / 64> reached{};
+  // Only the states of the cells from the first changed one on are reached.
+  const int first_state = 1 + 2 * first_changed;
+  states[0] = pack(0, cursor_column_, 0, false);
+  reached[0] = 1;
+  std::fill(states.begin() + first_state, states.end(), Unreached);
+  auto state_of = [](int end, bool erase) { return 1 + 2 * (end - 1) + (erase ? 1 : 0); };
+  // Kept: the first of the cheapest paths found.
+  auto relax = [&states, &reached, &pack](int index, std::size_t cost, int column, int from,
+                                          bool erase) {
+    std::uint64_t& s = states[static_cast<std::size_t>(index)];
+    const std::uint64_t candidate = pack(cost, column, from, erase);
+    s = candidate < (s & Cost_Bits) ? candidate : s;
+    reached[static_cast<std::size_t>(index >> 6)] |= std::uint64_t{1} << (index & 63);
+  };
+  // The next reached state after index; State_Count when none.
+  auto next_reached = [&reached](int index) {
+    for (int word = (index + 1) >> 6; word < static_cast<int>(reached.size()); ++word) {
+      std::uint64_t bits = reached[static_cast<std::size_t>(word)];
+      if (word == (index + 1) >> 6) bits &= ~std::uint64_t{0} << ((index + 1) & 63);
+      if (bits != 0) return word * 64 + std::countr_zero(bits);
     }
-  }
+    return State_Count;
+  };
 
   int final_state = -1;
-  for (int index = 0; index < State_Count; ++index) {
-    const State& s = states[static_cast<std::size_t>(index)];
-    if (!s.reached) continue;
-    const int end = index == 0 ? 0 : (index - 1) / 2 + 1;
+  for (int index = 0; index < State_Count; index = next_reached(index)) {
+    const std::uint64_t s = states[static_cast<std::size_t>(index)];
+    const int end = (index + 1) / 2;
     const int start = next_changed[end];
     if (start == Screen_Columns) {
-      if (final_state < 0 || s.cost < states[static_cast<std::size_t>(final_state)].cost) {
+      if (final_state < 0 || cost_of(s) < cost_of(states[static_cast<std::size_t>(final_state)])) {
         final_state = index;
       }
       continue;
     }
-    // A state inside a run of equal changed cells is never worth going on
-    // from: the state its segment came from reaches every cell after it, in
-    // one run, for no more bytes and earlier, so that one is kept on a tie.
-    // That holds for the cursor after writes; after an erase, whose cursor
-    // must come back to this cell, it holds where runs are repeated.
-    if (index > 0 && start == end && looks[end] == looks[end - 1] && (!s.erase || caps_.rep)) {
-      continue;
-    }
-    const int pen = index == 0 ? pen_ : pens[end - 1];
-    const std::size_t move = Move_Cost(s.column, index == 0 ? cursor_row_ : row, start, row);
-    std::size_t done = s.cost + move;  // through the runs before the current one
+    std::size_t done = cost_of(s);  // through the runs before the current one
     // The pen change into the current run: from the segment's pen for the
     // first, from the run before for the others.
-    std::size_t run_pen_cost = Pen_Cost(pen, pens[start]);
+    std::size_t run_pen_cost = 0;
+    if (index == 0) {
+      done += Move_Cost(column_of(s), cursor_row_, start, row);
+      run_pen_cost = Pen_Cost(pen_, pens[start]);
+    } else {
+      done += Move_Cost(column_of(s), row, start, row);
+      // Straight on from the cell before, whose pen the terminal has.
+      run_pen_cost = start == end ? pen_steps[start] : Pen_Cost(pens[end - 1], pens[start]);
+    }
     int run_start = start;
     int gap = 0;
-    for (int column = start; column < Screen_Columns; ++column) {
+    for (int column = start; column < limit; ++column) {
       const std::uint32_t look = looks[column];
       if (column > start && look != looks[column - 1]) {
         done += run_pen_cost + glyph_bytes[column - 1] +
-                Repeat_Cost(looks[column - 1], column - run_start - 1);
+                repeat_cost(column - 1, column - run_start - 1);
         run_pen_cost = pen_steps[column];
         run_start = column;
       }
@@ -505,21 +677,25 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
       gap = 0;
       const std::size_t pen_cost = run_pen_cost;
       const int length = column - run_start + 1;
-      const std::size_t written =
-          done + pen_cost + glyph_bytes[column] + Repeat_Cost(look, length - 1);
-      relax(state_of(column + 1, false), written, column < Last_Column ? column + 1 : -1, index,
-            false);
-      if (can_erase && Glyph_Of(look) == U' ' && Erasable(Pen_Of(look))) {
+      // A state inside a run of equal changed cells is never worth going
+      // on from: the state its segment came from reaches every cell after
+      // it, in one run, for no more bytes and earlier, so that one is kept
+      // on a tie. That holds for the cursor after writes; after an erase,
+      // whose cursor must come back to the next cell, it holds where runs
+      // are repeated. Such states are not made.
+      if (follower[column] != Same) {
+        relax(state_of(column + 1, false),
+              done + pen_cost + glyph_bytes[column] + repeat_cost(column, length - 1),
+              column < Last_Column ? column + 1 : -1, index, false);
+      }
+      if (erasable[column] && (follower[column] != Same || !caps_.rep)) {
         relax(state_of(column + 1, true), done + pen_cost + Counted_Cost(length), run_start, index,
               true);
       }
       // Where a new run of changed cells starts right here, going on costs
       // the same as starting a segment from the state just reached, with
       // the cursor in place: that state's own search covers it.
-      if (column < Last_Column && next_changed[column + 1] == column + 1 &&
-          next_[base + column + 1] != look) {
-        break;
-      }
+      if (follower[column] == Other) break;
     }
   }
 
@@ -529,46 +705,31 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
     int end;
     bool erase;
   };
-  std::array<Segment, Screen_Columns> segments{};
+  std::array<Segment, Screen_Columns> segments;
   int count = 0;
   for (int index = final_state; index > 0;) {
-    const State& s = states[static_cast<std::size_t>(index)];
-    const int from = s.from;
-    const int from_end = from == 0 ? 0 : (from - 1) / 2 + 1;
-    segments[static_cast<std::size_t>(count++)] = {next_changed[from_end], (index - 1) / 2 + 1,
-                                                   s.erase};
+    const std::uint64_t s = states[static_cast<std::size_t>(index)];
+    const int from = from_of(s);
+    segments[static_cast<std::size_t>(count++)] = {next_changed[(from + 1) / 2], (index + 1) / 2,
+                                                   erase_of(s)};
     index = from;
   }
   while (count > 0) {
     const Segment& segment = segments[static_cast<std::size_t>(--count)];
-    const std::string move = Move(segment.start, row);
-    if (!move.empty()) {
-      out += move;
-      cursor_column_ = segment.start;
-      cursor_row_ = row;
-    }
+    Move(segment.start, row, out);
     for (int column = segment.start; column < segment.end;) {
-      const std::uint32_t look = next_[base + column];
+      const std::uint32_t look = looks[column];
       int length = 1;
-      while (column + length < segment.end && next_[base + column + length] == look) ++length;
+      while (column + length < segment.end && looks[column + length] == look) ++length;
+      Set_Pen(Pen_Of(look), out);
+      cursor_row_ = row;
       if (segment.erase && column + length == segment.end) {
-        out += Pen_Change(pen_, Pen_Of(look));
-        pen_ = Pen_Of(look);
         Add_Counted(out, length, 'X');
         cursor_column_ = column;
-        cursor_row_ = row;
       } else {
-        Write_Cell(look, column, row, out);
-        const int more = length - 1;
-        if (more > 0 &&
-            Repeat_Cost(look, more) < Glyph_Cost(look) * static_cast<std::size_t>(more)) {
-          Add_Counted(out, more, 'b');
-          cursor_column_ = column + length <= Last_Column ? column + length : -1;
-        } else {
-          for (int k = 1; k < length; ++k) Write_Cell(look, column + k, row, out);
-        }
+        Write_Cell(look, column, length, out);
       }
-      for (int k = 0; k < length; ++k) shown_[base + column + k] = look;
+      std::fill(shown + column, shown + column + length, look);
       column += length;
     }
   }
@@ -584,10 +745,10 @@ void Presenter::Render(const std::uint8_t* video, int cursor_column, int cursor_
       video, cursor_row,
       (cursor_type & 0x2000) == 0 && start_line < 0x20 && start_line <= end_line && on_screen);
   for (int view_row = 0; view_row < view_rows_; ++view_row) {
-    const int from = Screen_Row(view_row) * Screen_Columns;
-    for (int column = 0; column < Screen_Columns; ++column) {
-      const int i = from + column;
-      next_[view_row * Screen_Columns + column] = Look(video[2 * i], video[2 * i + 1]);
+    const std::uint8_t* cell = video + 2 * Screen_Row(view_row) * Screen_Columns;
+    std::uint32_t* look = &next_[static_cast<std::size_t>(view_row * Screen_Columns)];
+    for (int column = 0; column < Screen_Columns; ++column, cell += 2) {
+      look[column] = Look(cell[0], cell[1]);
     }
   }
   bool repaint = !valid_;
@@ -619,12 +780,7 @@ void Presenter::Render(const std::uint8_t* video, int cursor_column, int cursor_
     }
     cursor_shape_ = shape;
   }
-  const std::string move = Move(cursor_column, cursor_row);
-  if (!move.empty()) {
-    out += move;
-    cursor_column_ = cursor_column;
-    cursor_row_ = cursor_row;
-  }
+  Move(cursor_column, cursor_row, out);
   if (cursor_visible_ != 1) {
     out += "\x1b[?25h";
     cursor_visible_ = 1;

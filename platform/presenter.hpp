@@ -3,6 +3,7 @@
 // screen as lines of text, to be left behind in the terminal's normal screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,7 +70,12 @@ class Presenter {
   // One cell as the terminal shows it: the glyph in the low 24 bits, the
   // pen (colours and attributes in this terminal's terms) above them.
   std::uint32_t Look(std::uint8_t character, std::uint8_t attribute) const;
-  std::string Pen_Change(int from, int to) const;
+  // Appends the SGR sequence that takes the terminal from pen from (-1:
+  // unknown) to pen to; nothing when they are the same.
+  void Pen_Change(int from, int to, std::string& out) const;
+  // Appends the change from the terminal's pen to this one, spelled once
+  // and kept, and notes the terminal's pen.
+  void Set_Pen(int pen, std::string& out);
   // A cursor move: the sequence, its count or terminal column, its bytes.
   struct Cursor_Move {
     enum class Kind {
@@ -91,9 +97,11 @@ class Presenter {
     std::size_t bytes = 0;
   };
   Cursor_Move Plan_Move(int from_column, int from_row, int column, int row) const;
-  std::string Move(int column, int row) const;
+  // Appends the cheapest move of the cursor to column, row and notes the
+  // cursor there; nothing when it is there already.
+  void Move(int column, int row, std::string& out);
   void Append_Glyph(std::uint32_t look, std::string& out) const;
-  void Write_Cell(std::uint32_t look, int column, int row, std::string& out);
+  void Write_Cell(std::uint32_t look, int column, int copies, std::string& out);
 
   // The encoding of changed cells: per row, the cheapest mix of cursor
   // moves, rewritten gaps, repeats and erases; for a repaint, a clear in
@@ -104,14 +112,23 @@ class Presenter {
   std::size_t Pen_Cost(int from, int to);
   std::size_t Move_Cost(int from_column, int from_row, int column, int row) const;
   std::size_t Glyph_Cost(std::uint32_t look) const;
-  std::size_t Repeat_Cost(std::uint32_t look, int count) const;
+  std::size_t Repeat_Cost(std::size_t glyph_bytes, int count) const;
 
   Terminal_Caps caps_;
+  // Look's tables for these capabilities: the glyph of each character code;
+  // by attribute, the glyph bits kept (none where a monochrome adapter shows
+  // nothing) and the pen bits, with the blank shown in their place.
+  std::array<char32_t, 256> glyphs_{};
+  std::array<std::uint32_t, 256> glyph_masks_{};
+  std::array<std::uint32_t, 256> attribute_looks_{};
   std::vector<std::uint32_t> shown_;  // the looks last sent, row after row
   std::vector<std::uint32_t> next_;   // the frame being rendered
-  // Bytes of Pen_Change(from, to) by from + 1 (from is -1 when the pen is
-  // not known), then to; -1 not yet known.
-  std::vector<std::vector<std::int16_t>> pen_costs_;
+  // The pen changes priced or sent so far: by from + 1 (from is -1 when the
+  // pen is not known), then to, where Pen_Change(from, to) starts in
+  // pen_text_ (above 8 bits) and its length (below); 0 not yet spelled.
+  std::uint32_t Pen_Entry(int from, int to);
+  std::vector<std::vector<std::uint32_t>> pen_changes_;
+  std::string pen_text_;
   bool valid_ = false;
   // What the terminal was last told; -1 where it is not known.
   int pen_ = -1;

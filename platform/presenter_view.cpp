@@ -126,8 +126,7 @@ void Presenter::Paint_Surround(const std::uint8_t* video, int cleared_pen, std::
     surround_pen_ = pen;
     return;
   }
-  out += Pen_Change(pen_, pen);
-  pen_ = pen;
+  Set_Pen(pen, out);
   auto blanks = [&out](int column, int row, int count) {
     if (count <= 0) return;
     out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
