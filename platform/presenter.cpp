@@ -60,122 +60,38 @@ void Add_Number(std::string& out, int value) {
   while (count > 0) out += digits[--count];
 }
 
-// An SGR parameter list built on the stack. The longest a pen change needs,
-// a 24-bit reset with blink ("0;38;2;255;255;255;48;2;255;255;255;5"), is 37
-// characters; anything past the capacity is dropped, never written.
-class Parameter_List {
- public:
-  void Add(std::string_view parameter) {
-    if (size_ > 0) Put(';');
-    for (const char c : parameter) Put(c);
+// The SGR parameter of a foreground colour (0-15) or a background colour
+// (0-7) on a terminal of these colours.
+void Put_Colour(Short_Text& text, Terminal_Caps::Colors colors, bool background, int colour) {
+  if (colors == Terminal_Caps::Colors::True_Color) {
+    const std::uint32_t rgb = Palette[static_cast<std::size_t>(colour)];
+    text.Put(background ? "48;2;" : "38;2;");
+    text.Put_Number(static_cast<int>((rgb >> 16) & 0xFF));
+    text.Put(';');
+    text.Put_Number(static_cast<int>((rgb >> 8) & 0xFF));
+    text.Put(';');
+    text.Put_Number(static_cast<int>(rgb & 0xFF));
+    return;
   }
-  void Add(const Parameter_List& parameter) { Add(parameter.Text()); }
-  // A parameter of one number, or of numbers joined by ';' (true colour).
-  void Add_Number(int value) {
-    if (size_ > 0) Put(';');
-    Put_Number(value);
-  }
-  void Append_Number(int value) {
-    Put(';');
-    Put_Number(value);
-  }
-  std::size_t Size() const { return size_; }
-  std::string_view Text() const { return {text_.data(), size_}; }
-
- private:
-  void Put(char c) {
-    if (size_ < text_.size()) text_[size_++] = c;
-  }
-  void Put_Number(int value) {
-    char digits[12];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + value % 10);
-      value /= 10;
-    } while (value > 0);
-    while (count > 0) Put(digits[--count]);
-  }
-  std::array<char, 48> text_{};
-  std::size_t size_ = 0;
-};
-
-// "38;2;r;g;b" or "48;2;r;g;b".
-Parameter_List Rgb(int selector, std::uint32_t rgb) {
-  Parameter_List text;
-  text.Add_Number(selector);
-  text.Append_Number(2);
-  text.Append_Number(static_cast<int>((rgb >> 16) & 0xFF));
-  text.Append_Number(static_cast<int>((rgb >> 8) & 0xFF));
-  text.Append_Number(static_cast<int>(rgb & 0xFF));
-  return text;
-}
-
-Parameter_List Number(int value) {
-  Parameter_List text;
-  text.Add_Number(value);
-  return text;
-}
-
-// The parameters of the SGR sequence that takes a terminal of these colours
-// from pen from (-1: unknown) to another pen to: the changes alone where
-// the pen is known and they are no longer than a reset, else a reset.
-Parameter_List Pen_Parameters(Terminal_Caps::Colors colors, int from, int to) {
-  Parameter_List delta;
-  Parameter_List reset;
-  reset.Add("0");
-  if (colors == Terminal_Caps::Colors::None) {
-    struct Attribute {
-      int bit;
-      const char* on;
-      const char* off;
-    };
-    static constexpr std::array<Attribute, 4> Attributes = {{{Mono_Bold, "1", "22"},
-                                                             {Mono_Underline, "4", "24"},
-                                                             {Mono_Reverse, "7", "27"},
-                                                             {Mono_Blink, "5", "25"}}};
-    for (const Attribute& a : Attributes) {
-      if (to & a.bit) reset.Add(a.on);
-      if (from >= 0 && (from & a.bit) != (to & a.bit)) delta.Add((to & a.bit) ? a.on : a.off);
-    }
+  // Eight colours show a light foreground as the base colour in bold.
+  if (background) {
+    text.Put('4');
   } else {
-    const int fore = to & 0x0F;
-    const int back = (to >> 4) & 0x07;
-    const bool blink = (to & 0x80) != 0;
-    Parameter_List fore_code;
-    Parameter_List back_code;
-    switch (colors) {
-      case Terminal_Caps::Colors::True_Color:
-        fore_code = Rgb(38, Palette[fore]);
-        back_code = Rgb(48, Palette[back]);
-        break;
-      case Terminal_Caps::Colors::Sixteen:
-        fore_code = Number((fore < 8 ? 30 : 90) + Terminal_Colour[fore & 7]);
-        back_code = Number(40 + Terminal_Colour[back]);
-        break;
-      default:  // eight colours: a light foreground is the base colour in bold
-        fore_code = Number(30 + Terminal_Colour[fore & 7]);
-        back_code = Number(40 + Terminal_Colour[back]);
-        break;
-    }
-    const bool bold_light = colors == Terminal_Caps::Colors::Eight;
-    if (bold_light && fore >= 8) reset.Add("1");
-    reset.Add(fore_code);
-    reset.Add(back_code);
-    if (blink) reset.Add("5");
-    if (from >= 0) {
-      const int old_fore = from & 0x0F;
-      if (bold_light) {
-        if ((old_fore >= 8) != (fore >= 8)) delta.Add(fore >= 8 ? "1" : "22");
-        if ((old_fore & 7) != (fore & 7)) delta.Add(fore_code);
-      } else if (old_fore != fore) {
-        delta.Add(fore_code);
-      }
-      if (((from >> 4) & 0x07) != back) delta.Add(back_code);
-      if (((from & 0x80) != 0) != blink) delta.Add(blink ? "5" : "25");
-    }
+    text.Put(colors == Terminal_Caps::Colors::Sixteen && colour >= 8 ? '9' : '3');
   }
-  return (from >= 0 && delta.Size() <= reset.Size()) ? delta : reset;
+  text.Put(static_cast<char>('0' + Terminal_Colour[static_cast<std::size_t>(colour & 7)]));
 }
+
+// The monochrome attributes in the order their parameters are sent.
+struct Mono_Attribute {
+  int bit;
+  const char* on;
+  const char* off;
+};
+constexpr std::array<Mono_Attribute, 4> Mono_Attributes = {{{Mono_Bold, "1", "22"},
+                                                            {Mono_Underline, "4", "24"},
+                                                            {Mono_Reverse, "7", "27"},
+                                                            {Mono_Blink, "5", "25"}}};
 
 // The bytes that show a glyph: its UTF-8 encoding (surrogates and values
 // past Unicode as the replacement character), or the one byte it is.
@@ -206,26 +122,32 @@ Glyph_Text Spell_Glyph(char32_t glyph, bool utf8) {
   return text;
 }
 
-std::size_t Utf8_Length(char32_t c) {
-  if (c < 0x80) return 1;
-  if (c < 0x800) return 2;
-  if (c < 0x10000) return 3;
-  return 4;
+int Utf8_Length(char32_t c) {
+  return 1 + static_cast<int>(c >= 0x80) + static_cast<int>(c >= 0x800) +
+         static_cast<int>(c >= 0x10000);
 }
 
-std::size_t Digits(int n) {
-  if (n < 10) return 1;
-  if (n < 100) return 2;
-  std::size_t d = 3;
+int Digits(int n) {
+  int d = 1 + static_cast<int>(n >= 10) + static_cast<int>(n >= 100);
   for (n /= 1000; n > 0; n /= 10) ++d;
   return d;
 }
 
 // CSI n X, CSI n b and the cursor moves by n, the count left out where it
 // is 1.
-std::size_t Counted_Cost(int count) {
-  return 3 + (count > 1 ? Digits(count) : 0);
+int Counted_Cost(int count) {
+  if (count < 100) return 3 + static_cast<int>(count > 1) + static_cast<int>(count >= 10);
+  return 3 + Digits(count);
 }
+
+// Counted_Cost of the counts within a row.
+constexpr std::array<int, Screen_Columns + 1> Row_Counted = [] {
+  std::array<int, Screen_Columns + 1> bytes{};
+  for (int count = 0; count <= Screen_Columns; ++count) {
+    bytes[static_cast<std::size_t>(count)] = 3 + (count > 1 ? 1 : 0) + (count >= 10 ? 1 : 0);
+  }
+  return bytes;
+}();
 
 void Add_Counted(std::string& out, int count, char final_byte) {
   out += "\x1b[";
@@ -235,8 +157,36 @@ void Add_Counted(std::string& out, int count, char final_byte) {
 
 }  // namespace
 
-Presenter::Presenter(Terminal_Caps caps)
-    : caps_(caps), shown_(Cells, 0), next_(Cells, 0), pen_changes_(Pen_Count + 1) {
+void Short_Text::Put_Number(int value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) Put(digits[--count]);
+}
+
+Presenter::Presenter(Terminal_Caps caps) : caps_(caps), shown_(Cells, 0), next_(Cells, 0) {
+  if (caps_.colors != Terminal_Caps::Colors::None) {
+    for (int colour = 0; colour < 16; ++colour) {
+      Short_Text fore;
+      Put_Colour(fore, caps_.colors, false, colour);
+      fore_bytes_[static_cast<std::size_t>(colour)] = static_cast<int>(fore.size);
+    }
+    for (int colour = 0; colour < 8; ++colour) {
+      Short_Text back;
+      Put_Colour(back, caps_.colors, true, colour);
+      back_bytes_[static_cast<std::size_t>(colour)] = static_cast<int>(back.size);
+    }
+  }
+  // A monochrome pen erases only plain; eight colours lose bold and blink,
+  // the others blink.
+  switch (caps_.colors) {
+    case Terminal_Caps::Colors::None: erase_mask_ = 0xFF; break;
+    case Terminal_Caps::Colors::Eight: erase_mask_ = 0x88; break;
+    default: erase_mask_ = 0x80; break;
+  }
   for (int code = 0; code < 256; ++code) {
     const auto character = static_cast<std::uint8_t>(code);
     glyphs_[character] =
@@ -284,16 +234,15 @@ std::uint32_t Presenter::Look(std::uint8_t character, std::uint8_t attribute) co
 
 void Presenter::Pen_Change(int from, int to, std::string& out) const {
   if (from == to) return;
-  const Parameter_List chosen = Pen_Parameters(caps_.colors, from, to);
-  out += "\x1b[";
-  out += chosen.Text();
-  out += 'm';
+  Short_Text text;
+  Spell_Pen_Change(from, to, text);
+  out.append(text.bytes.data(), text.size);
 }
 
 namespace {
 
 // CHA to the terminal column (0-based), or a carriage return to the first.
-std::size_t Column_Bytes(int to) {
+int Column_Bytes(int to) {
   return to == 0 ? 1 : 3 + Digits(to + 1);
 }
 
@@ -323,7 +272,7 @@ Presenter::Cursor_Move Presenter::Plan_Move(int from_column, int from_row, int c
   Cursor_Move best{Cursor_Move::Kind::Position, 0,
                    3 + (terminal_row > 0 ? Digits(terminal_row + 1) : 0) +
                        (terminal_column > 0 ? 1 + Digits(terminal_column + 1) : 0)};
-  auto consider = [&best](Cursor_Move::Kind kind, int count, std::size_t bytes) {
+  auto consider = [&best](Cursor_Move::Kind kind, int count, int bytes) {
     if (bytes < best.bytes) best = {kind, count, bytes};
   };
   using Kind = Cursor_Move::Kind;
@@ -428,32 +377,36 @@ void Presenter::Append_Glyph(std::uint32_t look, std::string& out) const {
   }
 }
 
-// Writes the cell at column and then copies more of it after it, repeated
-// where that is shorter; the pen and the cursor's row are the cell's.
-void Presenter::Write_Cell(std::uint32_t look, int column, int copies, std::string& out) {
-  const Glyph_Text glyph = Spell_Glyph(Glyph_Of(look), caps_.utf8);
-  const std::string_view text(glyph.bytes.data(), glyph.size);
-  out += text;
-  const int more = copies - 1;
-  const std::size_t bytes = Glyph_Cost(look);
-  if (Repeat_Cost(bytes, more) < bytes * static_cast<std::size_t>(more)) {
-    Add_Counted(out, more, 'b');
-  } else {
-    for (int k = 0; k < more; ++k) out += text;
+// Writes the cell and then copies more of it after it, repeated where that
+// is shorter.
+void Presenter::Write_Cell(std::uint32_t look, int copies, std::string& out) {
+  const char32_t glyph = Glyph_Of(look);
+  if (!caps_.utf8 || glyph < 0x80) {
+    const char c = static_cast<char>(glyph);
+    out += c;
+    if (copies == 1) return;
+    if (Repeat_Cost(1, copies - 1) < copies - 1) {
+      Add_Counted(out, copies - 1, 'b');
+    } else {
+      out.append(static_cast<std::size_t>(copies - 1), c);
+    }
+    return;
   }
-  // Past the last column the terminal may hold a pending wrap: the column is
-  // then treated as unknown and the next move is an absolute one.
-  cursor_column_ = column + copies <= Last_Column ? column + copies : -1;
+  const Glyph_Text text = Spell_Glyph(glyph, true);
+  const std::string_view spelled(text.bytes.data(), text.size);
+  out += spelled;
+  const int bytes = Glyph_Cost(look);
+  if (Repeat_Cost(bytes, copies - 1) < bytes * (copies - 1)) {
+    Add_Counted(out, copies - 1, 'b');
+  } else {
+    for (int k = 1; k < copies; ++k) out += spelled;
+  }
 }
 
 // Whether cells erased while pen is set look exactly as blanks of that pen:
 // an erase gives them the pen's colours but none of its attributes.
 bool Presenter::Erasable(int pen) const {
-  switch (caps_.colors) {
-    case Terminal_Caps::Colors::None: return pen == 0;
-    case Terminal_Caps::Colors::Eight: return (pen & 0x88) == 0;  // no bold, no blink
-    default: return (pen & 0x80) == 0;
-  }
+  return (pen & erase_mask_) == 0;
 }
 
 // A repaint on a terminal that erases in the current background colour
@@ -461,10 +414,18 @@ bool Presenter::Erasable(int pen) const {
 // where the terminal cannot, and shown_ is then not touched.
 bool Presenter::Clear_In_Colour(std::string& out) {
   if (!caps_.bce) return false;
-  std::array<int, Pen_Count> blanks{};
-  for (int i = 0; i < view_rows_ * Screen_Columns; ++i) {
+  // Counted in four tallies, so that the counts of one pen, which most
+  // cells share, do not wait on each other.
+  std::array<std::array<std::uint16_t, Pen_Count>, 4> tallies{};
+  const int cells = view_rows_ * Screen_Columns;
+  for (int i = 0; i < cells; ++i) {
     const std::uint32_t look = next_[static_cast<std::size_t>(i)];
-    if (Glyph_Of(look) == U' ') ++blanks[static_cast<std::size_t>(Pen_Of(look))];
+    tallies[static_cast<std::size_t>(i & 3)][Pen_Of(look)] +=
+        static_cast<std::uint16_t>(Glyph_Of(look) == U' ');
+  }
+  std::array<int, Pen_Count> blanks{};
+  for (std::size_t pen = 0; pen < blanks.size(); ++pen) {
+    blanks[pen] = tallies[0][pen] + tallies[1][pen] + tallies[2][pen] + tallies[3][pen];
   }
   // Pen 0 is erasable on every terminal.
   int best = 0;
@@ -482,39 +443,126 @@ bool Presenter::Clear_In_Colour(std::string& out) {
   return true;
 }
 
-std::uint32_t Presenter::Pen_Entry(int from, int to) {
-  // A screen uses a handful of pens, so a row of the table is made when a
-  // change from its pen is first priced.
-  std::vector<std::uint32_t>& entries = pen_changes_[static_cast<std::size_t>(from + 1)];
-  if (entries.empty()) entries.assign(Pen_Count, 0);
-  std::uint32_t& entry = entries[static_cast<std::size_t>(to)];
-  if (entry == 0) {
-    const std::size_t offset = pen_text_.size();
-    Pen_Change(from, to, pen_text_);
-    entry = static_cast<std::uint32_t>(offset << 8 | (pen_text_.size() - offset));
+// The lengths of the two ways Pen_Change(from, to) may take the pen there:
+// the parameters that change, with their separators, and a reset ("0" and
+// the pen's parameters); counted without spelling them.
+Presenter::Pen_Lengths Presenter::Measure_Pen_Change(int from, int to) const {
+  Pen_Lengths lengths;
+  lengths.reset = 1;  // "0"
+  int changes = 0;
+  auto change = [&lengths, &changes](bool changed, int bytes) {
+    lengths.delta += changed ? bytes : 0;
+    changes += changed ? 1 : 0;
+  };
+  if (caps_.colors == Terminal_Caps::Colors::None) {
+    for (const Mono_Attribute& a : Mono_Attributes) {
+      const bool on = (to & a.bit) != 0;
+      lengths.reset += on ? 2 : 0;  // ";" and one character
+      change(((from ^ to) & a.bit) != 0, on ? 1 : 2);
+    }
+  } else {
+    const int fore = to & 0x0F;
+    const int back = (to >> 4) & 0x07;
+    const bool blink = (to & 0x80) != 0;
+    const int fore_bytes = fore_bytes_[static_cast<std::size_t>(fore)];
+    const int back_bytes = back_bytes_[static_cast<std::size_t>(back)];
+    const int old_fore = from & 0x0F;
+    if (caps_.colors == Terminal_Caps::Colors::Eight) {
+      lengths.reset += fore >= 8 ? 2 : 0;  // ";1"
+      change((old_fore >= 8) != (fore >= 8), fore >= 8 ? 1 : 2);
+      change((old_fore & 7) != (fore & 7), fore_bytes);
+    } else {
+      change(old_fore != fore, fore_bytes);
+    }
+    lengths.reset += 1 + fore_bytes + 1 + back_bytes + (blink ? 2 : 0);
+    change(((from >> 4) & 0x07) != back, back_bytes);
+    change(((from & 0x80) != 0) != blink, blink ? 1 : 2);
   }
-  return entry;
+  lengths.delta += changes > 0 ? changes - 1 : 0;
+  return lengths;
 }
 
-std::size_t Presenter::Pen_Cost(int from, int to) {
+// The SGR sequence from pen from (-1: unknown) to another pen to: the
+// parameters that change where the pen is known and they are no longer
+// than a reset, else a reset.
+void Presenter::Spell_Pen_Change(int from, int to, Short_Text& text) const {
+  const Pen_Lengths lengths = Measure_Pen_Change(from, to);
+  const bool changes_only = from >= 0 && lengths.delta <= lengths.reset;
+  text.Put("\x1b[");
+  bool first = true;
+  auto separate = [&text, &first] {
+    if (!first) text.Put(';');
+    first = false;
+  };
+  if (!changes_only) {
+    text.Put('0');
+    first = false;
+  }
+  if (caps_.colors == Terminal_Caps::Colors::None) {
+    for (const Mono_Attribute& a : Mono_Attributes) {
+      const bool on = (to & a.bit) != 0;
+      if (changes_only ? ((from ^ to) & a.bit) != 0 : on) {
+        separate();
+        text.Put(on ? a.on : a.off);
+      }
+    }
+  } else {
+    const int fore = to & 0x0F;
+    const int back = (to >> 4) & 0x07;
+    const bool blink = (to & 0x80) != 0;
+    const int old_fore = from & 0x0F;
+    const bool bold_light = caps_.colors == Terminal_Caps::Colors::Eight;
+    if (changes_only ? bold_light && (old_fore >= 8) != (fore >= 8) : bold_light && fore >= 8) {
+      separate();
+      text.Put(fore >= 8 ? "1" : "22");
+    }
+    const bool fore_changed = bold_light ? (old_fore & 7) != (fore & 7) : old_fore != fore;
+    if (!changes_only || fore_changed) {
+      separate();
+      Put_Colour(text, caps_.colors, false, fore);
+    }
+    if (!changes_only || ((from >> 4) & 0x07) != back) {
+      separate();
+      Put_Colour(text, caps_.colors, true, back);
+    }
+    if (changes_only ? ((from & 0x80) != 0) != blink : blink) {
+      separate();
+      text.Put(blink ? "5" : "25");
+    }
+  }
+  text.Put('m');
+}
+
+int Presenter::Pen_Cost(int from, int to) const {
   if (from == to) return 0;
-  return Pen_Entry(from, to) & 0xFF;
+  const Pen_Lengths lengths = Measure_Pen_Change(from, to);
+  // CSI, the parameters, the final byte.
+  return 3 + (from >= 0 && lengths.delta <= lengths.reset ? lengths.delta : lengths.reset);
 }
 
 void Presenter::Set_Pen(int pen, std::string& out) {
   if (pen == pen_) return;
-  const std::uint32_t entry = Pen_Entry(pen_, pen);
-  out.append(pen_text_, entry >> 8, entry & 0xFF);
+  // The pen changes sent are kept, by a hash of the two pens, for the
+  // next time the same change is sent.
+  const int key = (pen_ + 1) << 8 | pen;
+  Spelled_Pen& kept =
+      spelled_pens_[(static_cast<std::uint32_t>(key) * 0x9E3779B1u) >> (32 - Spelled_Pen_Bits)];
+  if (kept.key != key) {
+    kept.key = key;
+    kept.text.size = 0;
+    Spell_Pen_Change(pen_, pen, kept.text);
+  }
+  out.append(kept.text.bytes.data(), kept.text.size);
   pen_ = pen;
 }
 
 // Move as if the cursor were at from_column, from_row.
-std::size_t Presenter::Move_Cost(int from_column, int from_row, int column, int row) const {
+int Presenter::Move_Cost(int from_column, int from_row, int column, int row) const {
   if (from_row < 0 || from_row != row) return Plan_Move(from_column, from_row, column, row).bytes;
   // Along the row Plan_Move's choice is CHA (or CR), BS, CUF or CUB: a CUP
   // always spells the column as CHA does and more besides.
   if (from_column == column) return 0;
-  std::size_t bytes = Column_Bytes(column + origin_column_);
+  int bytes = Column_Bytes(column + origin_column_);
   if (from_column >= 0) {
     if (column == from_column - 1) return 1;  // BS; nothing is shorter
     bytes = std::min(
@@ -523,20 +571,18 @@ std::size_t Presenter::Move_Cost(int from_column, int from_row, int column, int 
   return bytes;
 }
 
-std::size_t Presenter::Glyph_Cost(std::uint32_t look) const {
-  return caps_.utf8 ? Utf8_Length(Glyph_Of(look)) : 1;
+int Presenter::Glyph_Cost(std::uint32_t look) const {
+  return caps_.utf8 ? static_cast<int>(Utf8_Length(Glyph_Of(look))) : 1;
 }
 
 // Bytes for count more copies of the cell just written, whose glyph takes
 // glyph_bytes: written out, or repeated where the terminal can and that is
 // shorter.
-std::size_t Presenter::Repeat_Cost(std::size_t glyph_bytes, int count) const {
-  if (count <= 0) return 0;
-  const std::size_t written = glyph_bytes * static_cast<std::size_t>(count);
-  if (!caps_.rep) return written;
-  return std::min(written, Counted_Cost(count));
+int Presenter::Repeat_Cost(int glyph_bytes, int count) const {
+  count = std::max(count, 0);  // a REP costs more than nothing
+  const int written = glyph_bytes * count;
+  return caps_.rep ? std::min(written, Counted_Cost(count)) : written;
 }
-
 // Sends the changed cells of one row. The row is covered by segments, each
 // a cursor move to a changed cell and then every cell from there to a later
 // changed one, the unchanged ones between included. Within a segment each
@@ -555,148 +601,232 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
   for (int column = Last_Column; column >= 0; --column) {
     const bool changed = repaint || looks[column] != shown[column];
     next_changed[column] = changed ? column : next_changed[column + 1];
-    if (changed && last_changed < 0) last_changed = column;
+    last_changed = changed && last_changed < 0 ? column : last_changed;
   }
   const int first_changed = next_changed[0];
   if (first_changed == Screen_Columns) return;
+  const int limit = last_changed + 1;
+  const bool rep = caps_.rep;
   const bool can_erase = caps_.ech && caps_.bce;
+  const bool utf8 = caps_.utf8;
+  auto glyph_bytes = [utf8](std::uint32_t look) { return utf8 ? Utf8_Length(Glyph_Of(look)) : 1; };
+  // Repeat_Cost, for count copies within the row.
+  auto repeat_cost = [rep](int bytes, int count) {
+    const int written = bytes * count;
+    return rep ? std::min(written, Row_Counted[static_cast<std::size_t>(count)]) : written;
+  };
   // Rewriting more unchanged cells than this in one gap never beats a
-  // cursor move; the search stops there.
+  // cursor move: a segment does not reach across a longer one.
   constexpr int Longest_Gap = 32;
 
-  // The row's cells from the first changed one to the last: their pens and
-  // glyph bytes, what the change of pen into a cell costs when it follows
-  // the cell before it, whether it is a blank an erase leaves, and what
-  // follows it: an unchanged cell, or a changed one of the same look or of
-  // another. Cells after the last changed one end no segment, so no search
-  // goes there.
-  enum Follower : std::uint8_t { Unchanged, Same, Other };
-  const int limit = last_changed + 1;
-  std::array<int, Screen_Columns> pens;
-  std::array<std::size_t, Screen_Columns> glyph_bytes;
-  std::array<std::size_t, Screen_Columns> pen_steps;
-  std::array<bool, Screen_Columns> erasable;
-  std::array<Follower, Screen_Columns> follower;
-  for (int column = first_changed; column < limit; ++column) {
-    const std::uint32_t look = looks[column];
-    pens[column] = Pen_Of(look);
-    glyph_bytes[column] = Glyph_Cost(look);
-    pen_steps[column] = column > first_changed && look != looks[column - 1]
-                            ? Pen_Cost(pens[column - 1], pens[column])
-                            : 0;
-    erasable[column] = can_erase && Glyph_Of(look) == U' ' && Erasable(pens[column]);
-    follower[column] = column == Last_Column || next_changed[column + 1] != column + 1
-                           ? Unchanged
-                           : (looks[column + 1] == look ? Same : Other);
-  }
-  auto repeat_cost = [this, &glyph_bytes](int column, int count) {
-    return Repeat_Cost(glyph_bytes[column], count);
+  // The cells from the first changed one to the last, in runs of equal
+  // looks. For each run, by its first column: the bytes of writing every
+  // run before it from the first changed cell's on, and of the change into
+  // its pen from the cell before it (the first run's change depends on the
+  // segment). For each changed cell: those bytes for its run with its run
+  // written up to it, or erased; its run's first column; which states it
+  // ends; and the next changed cell a segment through it goes on to, -1
+  // where it must end there. A segment ends at any changed cell from its
+  // start on, and reaches no further than a changed cell followed by a
+  // changed one of another look (going on costs the same as starting a
+  // segment from the state reached there), nor across a gap of more than
+  // Longest_Gap cells. Cells after the last changed one end no segment, so
+  // none goes there.
+  struct Changed_Cell {
+    int written;
+    int erased;
+    int next;
+    int run;
+    // Where a segment that starts here can only end: the last cell of this
+    // cell's run, followed by a changed cell of another look, no erase
+    // ending on the way; -1 where it is not so.
+    int only_end;
+    bool ends_writes;
+    bool ends_erase;
+    bool other_follows;
   };
-
-  // State 0: the cursor and pen as the row is entered. State 1 + 2 (e - 1)
-  // + k: the cells up to column e covered, the last segment ending in
-  // writes (k 0: the cursor after them) or an erase (k 1: the cursor at the
-  // erase's first cell); the pen is that of the cell before e. A state is
-  // held in one word: its cost above 32 bits; below, the state before its
-  // last segment, the cursor's column + 1 (0 unknown) and whether it erased.
-  constexpr int State_Count = 1 + 2 * Screen_Columns;
-  constexpr std::uint64_t Unreached = ~std::uint64_t{0};
-  constexpr std::uint64_t Cost_Bits = ~std::uint64_t{0} << 32;
-  auto pack = [](std::size_t cost, int column, int from, bool erase) {
-    return static_cast<std::uint64_t>(cost) << 32 | static_cast<std::uint64_t>(from) |
-           static_cast<std::uint64_t>(column + 1) << 8 | (erase ? std::uint64_t{1} << 16 : 0);
-  };
-  auto cost_of = [](std::uint64_t state) { return static_cast<std::size_t>(state >> 32); };
-  auto from_of = [](std::uint64_t state) { return static_cast<int>(state & 0xFF); };
-  auto column_of = [](std::uint64_t state) { return static_cast<int>((state >> 8) & 0xFF) - 1; };
-  auto erase_of = [](std::uint64_t state) { return ((state >> 16) & 1) != 0; };
-  std::array<std::uint64_t, State_Count> states;
-  // Which states are reached, a bit each, for the search to visit in turn.
-  std::array<std::uint64_t, (State_Count + 63) / 64> reached{};
-  // Only the states of the cells from the first changed one on are reached.
-  const int first_state = 1 + 2 * first_changed;
-  states[0] = pack(0, cursor_column_, 0, false);
-  reached[0] = 1;
-  std::fill(states.begin() + first_state, states.end(), Unreached);
-  auto state_of = [](int end, bool erase) { return 1 + 2 * (end - 1) + (erase ? 1 : 0); };
-  // Kept: the first of the cheapest paths found.
-  auto relax = [&states, &reached, &pack](int index, std::size_t cost, int column, int from,
-                                          bool erase) {
-    std::uint64_t& s = states[static_cast<std::size_t>(index)];
-    const std::uint64_t candidate = pack(cost, column, from, erase);
-    s = candidate < (s & Cost_Bits) ? candidate : s;
-    reached[static_cast<std::size_t>(index >> 6)] |= std::uint64_t{1} << (index & 63);
-  };
-  // The next reached state after index; State_Count when none.
-  auto next_reached = [&reached](int index) {
-    for (int word = (index + 1) >> 6; word < static_cast<int>(reached.size()); ++word) {
-      std::uint64_t bits = reached[static_cast<std::size_t>(word)];
-      if (word == (index + 1) >> 6) bits &= ~std::uint64_t{0} << ((index + 1) & 63);
-      if (bits != 0) return word * 64 + std::countr_zero(bits);
-    }
-    return State_Count;
-  };
-
-  int final_state = -1;
-  for (int index = 0; index < State_Count; index = next_reached(index)) {
-    const std::uint64_t s = states[static_cast<std::size_t>(index)];
-    const int end = (index + 1) / 2;
-    const int start = next_changed[end];
-    if (start == Screen_Columns) {
-      if (final_state < 0 || cost_of(s) < cost_of(states[static_cast<std::size_t>(final_state)])) {
-        final_state = index;
-      }
-      continue;
-    }
-    std::size_t done = cost_of(s);  // through the runs before the current one
-    // The pen change into the current run: from the segment's pen for the
-    // first, from the run before for the others.
-    std::size_t run_pen_cost = 0;
-    if (index == 0) {
-      done += Move_Cost(column_of(s), cursor_row_, start, row);
-      run_pen_cost = Pen_Cost(pen_, pens[start]);
-    } else {
-      done += Move_Cost(column_of(s), row, start, row);
-      // Straight on from the cell before, whose pen the terminal has.
-      run_pen_cost = start == end ? pen_steps[start] : Pen_Cost(pens[end - 1], pens[start]);
-    }
-    int run_start = start;
-    int gap = 0;
-    for (int column = start; column < limit; ++column) {
+  std::array<int, Screen_Columns + 1> runs_before;
+  std::array<int, Screen_Columns> pen_into;
+  std::array<Changed_Cell, Screen_Columns> cells;
+  {
+    int start = first_changed;
+    int before = 0;
+    int pen_cost = 0;
+    int bytes = glyph_bytes(looks[first_changed]);
+    runs_before[start] = 0;
+    pen_into[start] = 0;
+    for (int column = first_changed; column < limit; ++column) {
       const std::uint32_t look = looks[column];
-      if (column > start && look != looks[column - 1]) {
-        done += run_pen_cost + glyph_bytes[column - 1] +
-                repeat_cost(column - 1, column - run_start - 1);
-        run_pen_cost = pen_steps[column];
-        run_start = column;
+      if (column > first_changed && look != looks[column - 1]) {
+        before += pen_cost + bytes + repeat_cost(bytes, column - start - 1);
+        start = column;
+        pen_cost = Pen_Cost(Pen_Of(looks[column - 1]), Pen_Of(look));
+        runs_before[start] = before;
+        pen_into[start] = pen_cost;
+        bytes = glyph_bytes(look);
       }
-      if (next_changed[column] != column) {
-        if (++gap > Longest_Gap) break;
-        continue;
-      }
-      gap = 0;
-      const std::size_t pen_cost = run_pen_cost;
-      const int length = column - run_start + 1;
+      if (next_changed[column] != column) continue;
+      const int next = next_changed[column + 1];
+      const bool adjacent = next == column + 1 && next < Screen_Columns;
+      const bool same_follows = adjacent && looks[next] == look;
+      Changed_Cell& cell = cells[static_cast<std::size_t>(column)];
+      const int run_bytes = before + pen_cost;
+      cell.written = run_bytes + bytes + repeat_cost(bytes, column - start);
+      cell.erased = run_bytes + Row_Counted[static_cast<std::size_t>(column - start + 1)];
+      cell.run = start;
       // A state inside a run of equal changed cells is never worth going
       // on from: the state its segment came from reaches every cell after
       // it, in one run, for no more bytes and earlier, so that one is kept
       // on a tie. That holds for the cursor after writes; after an erase,
       // whose cursor must come back to the next cell, it holds where runs
       // are repeated. Such states are not made.
-      if (follower[column] != Same) {
-        relax(state_of(column + 1, false),
-              done + pen_cost + glyph_bytes[column] + repeat_cost(column, length - 1),
+      cell.ends_writes = !same_follows;
+      cell.ends_erase =
+          can_erase && Glyph_Of(look) == U' ' && Erasable(Pen_Of(look)) && (!same_follows || !rep);
+      const bool goes_on =
+          next < Screen_Columns && next - column - 1 <= Longest_Gap && (!adjacent || same_follows);
+      cell.next = goes_on ? next : -1;
+      cell.other_follows = adjacent && !same_follows;
+    }
+    runs_before[limit] = before;
+    for (int column = last_changed; column >= first_changed; --column) {
+      if (next_changed[column] != column) continue;
+      Changed_Cell& cell = cells[static_cast<std::size_t>(column)];
+      if (cell.ends_erase) {
+        cell.only_end = -1;
+      } else if (!cell.ends_writes) {  // the run goes on
+        cell.only_end = cells[static_cast<std::size_t>(column + 1)].only_end;
+      } else {
+        cell.only_end = cell.other_follows ? column : -1;
+      }
+    }
+  }
+
+  // State 0: the cursor and pen as the row is entered. State 1 + 2 (e - 1)
+  // + k: the cells up to column e covered, the last segment ending in
+  // writes (k 0: the cursor after them) or an erase (k 1: the cursor at the
+  // erase's first cell); the pen is that of the cell before e. Only changed
+  // cells end segments, so only their states are made. A state is held in
+  // one word: its cost above 32 bits; below, the state before its last
+  // segment, the cursor's column + 1 (0 unknown) and whether it erased.
+  constexpr int State_Count = 1 + 2 * Screen_Columns;
+  constexpr std::uint64_t Unreached = ~std::uint64_t{0};
+  constexpr std::uint64_t Cost_Bits = ~std::uint64_t{0} << 32;
+  auto pack = [](int cost, int column, int from, bool erase) {
+    return static_cast<std::uint64_t>(cost) << 32 | static_cast<std::uint64_t>(from) |
+           static_cast<std::uint64_t>(column + 1) << 8 | (erase ? std::uint64_t{1} << 16 : 0);
+  };
+  auto cost_of = [](std::uint64_t state) { return static_cast<int>(state >> 32); };
+  auto from_of = [](std::uint64_t state) { return static_cast<int>(state & 0xFF); };
+  auto column_of = [](std::uint64_t state) { return static_cast<int>((state >> 8) & 0xFF) - 1; };
+  auto erase_of = [](std::uint64_t state) { return ((state >> 16) & 1) != 0; };
+  std::array<std::uint64_t, State_Count> states;
+  states[0] = pack(0, cursor_column_, 0, false);
+  std::fill(states.begin() + 1 + 2 * first_changed, states.end(), Unreached);
+  // Kept: the first of the cheapest paths found.
+  auto relax = [&states, &pack](int index, int cost, int column, int from, bool erase) {
+    std::uint64_t& s = states[static_cast<std::size_t>(index)];
+    const std::uint64_t candidate = pack(cost, column, from, erase);
+    s = candidate < (s & Cost_Bits) ? candidate : s;
+  };
+
+  int final_state = -1;
+  // The search from one state, in their order: state 0, then those of each
+  // changed cell.
+  auto search_from = [&](int index) __attribute__((always_inline)) {
+    const std::uint64_t s = states[static_cast<std::size_t>(index)];
+    if (s == Unreached) return;
+    const int end = (index + 1) / 2;
+    const int start = next_changed[end];
+    if (start == Screen_Columns) {
+      if (final_state < 0 || cost_of(s) < cost_of(states[static_cast<std::size_t>(final_state)])) {
+        final_state = index;
+      }
+      return;
+    }
+    // Straight on from writes, where the segment can only end at its run's
+    // end: the state there comes from this one alone, and so on along the
+    // row; only the last of them is made, with the segments between as one.
+    if ((index & 1) != 0 && start == end &&
+        states[static_cast<std::size_t>(index + 1)] == Unreached &&
+        cells[static_cast<std::size_t>(start)].only_end >= 0) {
+      int cost = cost_of(s);
+      int at = start;
+      while (cells[static_cast<std::size_t>(at)].only_end >= 0) {
+        const int last = cells[static_cast<std::size_t>(at)].only_end;
+        // The change into the run's pen is that from the cell before.
+        cost += cells[static_cast<std::size_t>(last)].written - runs_before[at];
+        at = last + 1;
+      }
+      relax(1 + 2 * (at - 1), cost, at, index, false);
+      return;
+    }
+    // The move to the segment's start, and the pen change into its first
+    // run from the pen the terminal has after the state.
+    int done = cost_of(s);
+    int first_pen = 0;
+    if (index == 0) {
+      done += Move_Cost(column_of(s), cursor_row_, start, row);
+      first_pen = Pen_Cost(pen_, Pen_Of(looks[start]));
+    } else {
+      // Along the row and to the right: CUF or CHA (Move_Cost).
+      const int from = column_of(s);
+      if (from != start) {
+        done += std::min(Column_Bytes(start + origin_column_),
+                         Row_Counted[static_cast<std::size_t>(start - from)]);
+      }
+      if (start != end) {
+        first_pen = Pen_Cost(Pen_Of(looks[end - 1]), Pen_Of(looks[start]));
+      } else if (looks[start] != looks[start - 1]) {
+        first_pen = pen_into[start];  // straight on from the cell before
+      }
+    }
+    if (start == first_changed || looks[start] != looks[start - 1]) {
+      // Every run from the segment's start on costs what it does from the
+      // first changed cell on, but for the change into the first run's pen.
+      const int offset = done + first_pen - pen_into[start] - runs_before[start];
+      for (int column = start; column >= 0;) {
+        const Changed_Cell& cell = cells[static_cast<std::size_t>(column)];
+        if (cell.ends_writes) {
+          relax(1 + 2 * column, offset + cell.written, column < Last_Column ? column + 1 : -1,
+                index, false);
+        }
+        if (cell.ends_erase) relax(2 + 2 * column, offset + cell.erased, cell.run, index, true);
+        column = cell.next;
+      }
+      return;
+    }
+    // A segment that starts inside a run writes that run from its start;
+    // the runs after it cost what they do from the first changed cell on,
+    // less the runs up to the first run's end.
+    int first_end = start + 1;
+    while (first_end < limit && looks[first_end] == looks[start]) ++first_end;
+    const int bytes = glyph_bytes(looks[start]);
+    const int later = done + first_pen + bytes + repeat_cost(bytes, first_end - start - 1) -
+                      runs_before[first_end];
+    for (int column = start; column >= 0;) {
+      const Changed_Cell& cell = cells[static_cast<std::size_t>(column)];
+      const bool in_first = column < first_end;
+      if (cell.ends_writes) {
+        relax(1 + 2 * column,
+              in_first ? done + first_pen + bytes + repeat_cost(bytes, column - start)
+                       : later + cell.written,
               column < Last_Column ? column + 1 : -1, index, false);
       }
-      if (erasable[column] && (follower[column] != Same || !caps_.rep)) {
-        relax(state_of(column + 1, true), done + pen_cost + Counted_Cost(length), run_start, index,
-              true);
+      if (cell.ends_erase) {
+        relax(2 + 2 * column,
+              in_first
+                  ? done + first_pen + Row_Counted[static_cast<std::size_t>(column - start + 1)]
+                  : later + cell.erased,
+              in_first ? start : cell.run, index, true);
       }
-      // Where a new run of changed cells starts right here, going on costs
-      // the same as starting a segment from the state just reached, with
-      // the cursor in place: that state's own search covers it.
-      if (follower[column] == Other) break;
+      column = cell.next;
     }
+  };
+  search_from(0);
+  for (int column = first_changed; column < limit; column = next_changed[column + 1]) {
+    search_from(1 + 2 * column);
+    search_from(2 + 2 * column);
   }
 
   // The segments, last first, as the path found them.
@@ -716,23 +846,28 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
   }
   while (count > 0) {
     const Segment& segment = segments[static_cast<std::size_t>(--count)];
-    Move(segment.start, row, out);
-    for (int column = segment.start; column < segment.end;) {
+    if (cursor_row_ != row || cursor_column_ != segment.start) Move(segment.start, row, out);
+    int column = segment.start;
+    for (;;) {
       const std::uint32_t look = looks[column];
       int length = 1;
       while (column + length < segment.end && looks[column + length] == look) ++length;
-      Set_Pen(Pen_Of(look), out);
-      cursor_row_ = row;
+      if (Pen_Of(look) != pen_) Set_Pen(Pen_Of(look), out);
       if (segment.erase && column + length == segment.end) {
         Add_Counted(out, length, 'X');
-        cursor_column_ = column;
-      } else {
-        Write_Cell(look, column, length, out);
+        break;
       }
-      std::fill(shown + column, shown + column + length, look);
+      Write_Cell(look, length, out);
+      if (column + length == segment.end) break;
       column += length;
     }
+    cursor_row_ = row;
+    // Past the last column the terminal may hold a pending wrap: the column
+    // is then treated as unknown and the next move is an absolute one.
+    cursor_column_ = segment.erase ? column : (segment.end <= Last_Column ? segment.end : -1);
   }
+  // Every changed cell is sent; the others are as they were.
+  std::copy(looks, looks + Screen_Columns, shown);
 }
 
 void Presenter::Render(const std::uint8_t* video, int cursor_column, int cursor_row,

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -19,6 +20,21 @@ struct Terminal_Caps {
   bool ech = false;            // ECH: blanks cells from the cursor on
   bool rep = false;            // REP: repeats the character just written
   bool bce = false;            // erased cells take the current background
+};
+
+// A short text built in place, for a pen change (at most 40 bytes): what
+// would go past its capacity is dropped, never written.
+struct Short_Text {
+  std::array<char, 44> bytes;
+  std::size_t size = 0;
+
+  void Put(char c) {
+    if (size < bytes.size()) bytes[size++] = c;
+  }
+  void Put(std::string_view text) {
+    for (const char c : text) Put(c);
+  }
+  void Put_Number(int value);
 };
 
 class Presenter {
@@ -76,6 +92,12 @@ class Presenter {
   // Appends the change from the terminal's pen to this one, spelled once
   // and kept, and notes the terminal's pen.
   void Set_Pen(int pen, std::string& out);
+  struct Pen_Lengths {
+    int delta = 0;
+    int reset = 0;
+  };
+  Pen_Lengths Measure_Pen_Change(int from, int to) const;
+  void Spell_Pen_Change(int from, int to, Short_Text& text) const;
   // A cursor move: the sequence, its count or terminal column, its bytes.
   struct Cursor_Move {
     enum class Kind {
@@ -94,14 +116,14 @@ class Presenter {
     };
     Kind kind = Kind::None;
     int count = 0;
-    std::size_t bytes = 0;
+    int bytes = 0;
   };
   Cursor_Move Plan_Move(int from_column, int from_row, int column, int row) const;
   // Appends the cheapest move of the cursor to column, row and notes the
   // cursor there; nothing when it is there already.
   void Move(int column, int row, std::string& out);
   void Append_Glyph(std::uint32_t look, std::string& out) const;
-  void Write_Cell(std::uint32_t look, int column, int copies, std::string& out);
+  void Write_Cell(std::uint32_t look, int copies, std::string& out);
 
   // The encoding of changed cells: per row, the cheapest mix of cursor
   // moves, rewritten gaps, repeats and erases; for a repaint, a clear in
@@ -109,10 +131,10 @@ class Presenter {
   bool Erasable(int pen) const;
   bool Clear_In_Colour(std::string& out);
   void Encode_Row(int row, bool repaint, std::string& out);
-  std::size_t Pen_Cost(int from, int to);
-  std::size_t Move_Cost(int from_column, int from_row, int column, int row) const;
-  std::size_t Glyph_Cost(std::uint32_t look) const;
-  std::size_t Repeat_Cost(std::size_t glyph_bytes, int count) const;
+  int Pen_Cost(int from, int to) const;
+  int Move_Cost(int from_column, int from_row, int column, int row) const;
+  int Glyph_Cost(std::uint32_t look) const;
+  int Repeat_Cost(int glyph_bytes, int count) const;
 
   Terminal_Caps caps_;
   // Look's tables for these capabilities: the glyph of each character code;
@@ -121,14 +143,20 @@ class Presenter {
   std::array<char32_t, 256> glyphs_{};
   std::array<std::uint32_t, 256> glyph_masks_{};
   std::array<std::uint32_t, 256> attribute_looks_{};
+  int erase_mask_ = 0;                // pen bits an erase does not give the cells (Erasable)
   std::vector<std::uint32_t> shown_;  // the looks last sent, row after row
   std::vector<std::uint32_t> next_;   // the frame being rendered
-  // The pen changes priced or sent so far: by from + 1 (from is -1 when the
-  // pen is not known), then to, where Pen_Change(from, to) starts in
-  // pen_text_ (above 8 bits) and its length (below); 0 not yet spelled.
-  std::uint32_t Pen_Entry(int from, int to);
-  std::vector<std::vector<std::uint32_t>> pen_changes_;
-  std::string pen_text_;
+  // Bytes of the SGR parameter of each foreground and background colour.
+  std::array<int, 16> fore_bytes_{};
+  std::array<int, 8> back_bytes_{};
+  // Pen changes sent, spelled: from + 1 above 8 bits of the key, to below;
+  // -1 an empty place.
+  struct Spelled_Pen {
+    int key = -1;
+    Short_Text text{};
+  };
+  static constexpr int Spelled_Pen_Bits = 6;
+  std::array<Spelled_Pen, 1 << Spelled_Pen_Bits> spelled_pens_{};
   bool valid_ = false;
   // What the terminal was last told; -1 where it is not known.
   int pen_ = -1;
