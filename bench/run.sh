@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds a release configuration without sanitizers in build-bench/, runs the
 # benchmark and prints its table and the machine it ran on.
-#   bench/run.sh            the table, medians of 30 start-ups
+#   bench/run.sh            the table, medians of 60 start-ups
 #   bench/run.sh --runs 100 more start-ups for the medians
 #   bench/run.sh --dump     and every measured key's output on standard error
 set -euo pipefail

@@ -650,7 +650,7 @@ struct Config {
   std::string whiptail;
   std::string self;
   std::string counter;
-  int runs = 30;
+  int runs = 60;
 };
 
 constexpr std::string_view Main_Menu_Mark = "I  Quit/Return to DOS";
