@@ -625,6 +625,7 @@ void Presenter::Encode_Row(int row, bool repaint, Output& out) {
     std::int16_t runs_before;  // by a run's first column
     std::int16_t pen_into;     // by a run's first column
     std::int8_t bytes;         // by a run's first column
+    std::int8_t run_end;       // by a run's first column: the column after it
     std::int8_t run;
     std::int8_t next;
     Follower follower;
@@ -642,8 +643,9 @@ void Presenter::Encode_Row(int row, bool repaint, Output& out) {
       const std::uint32_t look = looks[column];
       Cell& cell = cells[static_cast<std::size_t>(column)];
       if (column > first_changed && look != looks[column - 1]) {
-        const Cell& run = cells[static_cast<std::size_t>(start)];
+        Cell& run = cells[static_cast<std::size_t>(start)];
         before += run.pen_into + run.bytes + repeat_cost(run.bytes, column - start - 1);
+        run.run_end = static_cast<std::int8_t>(column);
         start = column;
         cell.runs_before = static_cast<std::int16_t>(before);
         cell.pen_into =
@@ -662,11 +664,12 @@ void Presenter::Encode_Row(int row, bool repaint, Output& out) {
       // whose cursor must come back to the next cell, it holds where runs
       // are repeated. Such states are not made.
       cell.ends_erase =
-          can_erase & (Glyph_Of(look) == U' ') & Erasable(Pen_Of(look)) & (!same_follows | !rep);
+          can_erase && Glyph_Of(look) == U' ' && Erasable(Pen_Of(look)) && (!same_follows || !rep);
       const bool goes_on =
-          (next < Screen_Columns) & (next - column - 1 <= Longest_Gap) & (!adjacent | same_follows);
+          next < Screen_Columns && next - column - 1 <= Longest_Gap && (!adjacent || same_follows);
       cell.next = static_cast<std::int8_t>(goes_on ? next : -1);
     }
+    cells[static_cast<std::size_t>(start)].run_end = static_cast<std::int8_t>(limit);
     cells[static_cast<std::size_t>(limit)].runs_before = static_cast<std::int16_t>(before);
   }
   // The bytes of the runs from the first changed cell's on up to column, a
@@ -714,19 +717,30 @@ void Presenter::Encode_Row(int row, bool repaint, Output& out) {
   std::array<std::uint64_t, State_Count> states;
   states[0] = pack(0, cursor_column_, 0, false);
   std::fill(states.begin() + 1 + 2 * first_changed, states.end(), Unreached);
+  // Which states are reached, a bit each, for the search to visit in turn.
+  std::array<std::uint64_t, (State_Count + 63) / 64> reached{};
+  reached[0] = 1;
   // Kept: the first of the cheapest paths found.
-  auto relax = [&states, &pack](int index, int cost, int column, int from, bool erase) {
+  auto relax = [&states, &reached, &pack](int index, int cost, int column, int from, bool erase) {
     std::uint64_t& s = states[static_cast<std::size_t>(index)];
     const std::uint64_t candidate = pack(cost, column, from, erase);
     s = candidate < (s & Cost_Bits) ? candidate : s;
+    reached[static_cast<std::size_t>(index >> 6)] |= std::uint64_t{1} << (index & 63);
+  };
+  // The next reached state after index; State_Count when none.
+  auto next_reached = [&reached](int index) {
+    for (int word = (index + 1) >> 6; word < static_cast<int>(reached.size()); ++word) {
+      std::uint64_t bits = reached[static_cast<std::size_t>(word)];
+      if (word == (index + 1) >> 6) bits &= ~std::uint64_t{0} << ((index + 1) & 63);
+      if (bits != 0) return word * 64 + std::countr_zero(bits);
+    }
+    return State_Count;
   };
 
   int final_state = -1;
-  // The search from one state, in their order: state 0, then those of each
-  // changed cell.
+  // The search from one state, in their order.
   auto search_from = [&](int index) __attribute__((always_inline)) {
     const std::uint64_t s = states[static_cast<std::size_t>(index)];
-    if (s == Unreached) return;
     const int end = (index + 1) / 2;
     const int start = next_changed[end];
     if (start == Screen_Columns) {
@@ -817,11 +831,7 @@ void Presenter::Encode_Row(int row, bool repaint, Output& out) {
       column = cell.next;
     }
   };
-  search_from(0);
-  for (int column = first_changed; column < limit; column = next_changed[column + 1]) {
-    search_from(1 + 2 * column);
-    search_from(2 + 2 * column);
-  }
+  for (int index = 0; index < State_Count; index = next_reached(index)) search_from(index);
 
   // The segments, last first, as the path found them.
   struct Segment {
@@ -844,8 +854,10 @@ void Presenter::Encode_Row(int row, bool repaint, Output& out) {
     int column = segment.start;
     for (;;) {
       const std::uint32_t look = looks[column];
-      int length = 1;
-      while (column + length < segment.end && looks[column + length] == look) ++length;
+      // The run of equal cells here, within the segment.
+      const int run_end =
+          cells[static_cast<std::size_t>(cells[static_cast<std::size_t>(column)].run)].run_end;
+      const int length = std::min(run_end, segment.end) - column;
       if (Pen_Of(look) != pen_) Set_Pen(Pen_Of(look), out);
       if (segment.erase && column + length == segment.end) {
         Add_Counted(out, length, 'X');
