@@ -49,17 +49,6 @@ char32_t Glyph_Of(std::uint32_t look) {
   return look & Glyph_Mask;
 }
 
-// Appends a number that is not negative, without a temporary string.
-void Add_Number(std::string& out, int value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (count > 0) out += digits[--count];
-}
-
 // The SGR parameter of a foreground colour (0-15) or a background colour
 // (0-7) on a terminal of these colours.
 void Put_Colour(Short_Text& text, Terminal_Caps::Colors colors, bool background, int colour) {
@@ -149,13 +138,23 @@ constexpr std::array<int, Screen_Columns + 1> Row_Counted = [] {
   return bytes;
 }();
 
-void Add_Counted(std::string& out, int count, char final_byte) {
-  out += "\x1b[";
-  if (count > 1) Add_Number(out, count);
-  out += final_byte;
+void Add_Counted(Output& out, int count, char final_byte) {
+  out.Put("\x1b[");
+  if (count > 1) out.Put_Number(count);
+  out.Put(final_byte);
 }
 
 }  // namespace
+
+void Output::Put_Number(int value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) Put(digits[--count]);
+}
 
 void Short_Text::Put_Number(int value) {
   char digits[12];
@@ -246,14 +245,14 @@ int Column_Bytes(int to) {
   return to == 0 ? 1 : 3 + Digits(to + 1);
 }
 
-void Add_Column(std::string& out, int to) {
+void Add_Column(Output& out, int to) {
   if (to == 0) {
-    out += '\r';
+    out.Put('\r');
     return;
   }
-  out += "\x1b[";
-  Add_Number(out, to + 1);
-  out += 'G';
+  out.Put("\x1b[");
+  out.Put_Number(to + 1);
+  out.Put('G');
 }
 
 }  // namespace
@@ -316,7 +315,7 @@ Presenter::Cursor_Move Presenter::Plan_Move(int from_column, int from_row, int c
 
 // The shortest sequence that takes the terminal's cursor to column, row
 // (0-based) from where it is.
-void Presenter::Move(int column, int row, std::string& out) {
+void Presenter::Move(int column, int row, Output& out) {
   const Cursor_Move move = Plan_Move(cursor_column_, cursor_row_, column, row);
   using Kind = Cursor_Move::Kind;
   switch (move.kind) {
@@ -324,29 +323,29 @@ void Presenter::Move(int column, int row, std::string& out) {
     case Kind::Position: {
       const int terminal_row = row + origin_row_;
       const int terminal_column = column + origin_column_;
-      out += "\x1b[";
-      if (terminal_row > 0) Add_Number(out, terminal_row + 1);
+      out.Put("\x1b[");
+      if (terminal_row > 0) out.Put_Number(terminal_row + 1);
       if (terminal_column > 0) {
-        out += ';';
-        Add_Number(out, terminal_column + 1);
+        out.Put(';');
+        out.Put_Number(terminal_column + 1);
       }
-      out += 'H';
+      out.Put('H');
       break;
     }
     case Kind::Column: Add_Column(out, move.count); break;
-    case Kind::Backspace: out += '\b'; break;
+    case Kind::Backspace: out.Put('\b'); break;
     case Kind::Right: Add_Counted(out, move.count, 'C'); break;
     case Kind::Left: Add_Counted(out, move.count, 'D'); break;
-    case Kind::Next_Line: out += "\r\n"; break;
+    case Kind::Next_Line: out.Put("\r\n"); break;
     case Kind::Next_Line_Right:
-      out += "\r\n";
+      out.Put("\r\n");
       Add_Counted(out, move.count, 'C');
       break;
     case Kind::Next_Line_Column:
-      out += "\r\n";
+      out.Put("\r\n");
       Add_Column(out, move.count);
       break;
-    case Kind::Line_Feed: out += '\n'; break;
+    case Kind::Line_Feed: out.Put('\n'); break;
     case Kind::Down: Add_Counted(out, move.count, 'B'); break;
     case Kind::Up: Add_Counted(out, move.count, 'A'); break;
   }
@@ -379,27 +378,16 @@ void Presenter::Append_Glyph(std::uint32_t look, std::string& out) const {
 
 // Writes the cell and then copies more of it after it, repeated where that
 // is shorter.
-void Presenter::Write_Cell(std::uint32_t look, int copies, std::string& out) {
+void Presenter::Write_Cell(std::uint32_t look, int copies, Output& out) {
   const char32_t glyph = Glyph_Of(look);
-  if (!caps_.utf8 || glyph < 0x80) {
-    const char c = static_cast<char>(glyph);
-    out += c;
-    if (copies == 1) return;
-    if (Repeat_Cost(1, copies - 1) < copies - 1) {
-      Add_Counted(out, copies - 1, 'b');
-    } else {
-      out.append(static_cast<std::size_t>(copies - 1), c);
-    }
-    return;
-  }
-  const Glyph_Text text = Spell_Glyph(glyph, true);
+  const Glyph_Text text = Spell_Glyph(glyph, caps_.utf8);
   const std::string_view spelled(text.bytes.data(), text.size);
-  out += spelled;
+  out.Put(spelled);
   const int bytes = Glyph_Cost(look);
   if (Repeat_Cost(bytes, copies - 1) < bytes * (copies - 1)) {
     Add_Counted(out, copies - 1, 'b');
   } else {
-    for (int k = 1; k < copies; ++k) out += spelled;
+    for (int k = 1; k < copies; ++k) out.Put(spelled);
   }
 }
 
@@ -412,7 +400,7 @@ bool Presenter::Erasable(int pen) const {
 // A repaint on a terminal that erases in the current background colour
 // starts by clearing the screen in the pen of the commonest blank; false
 // where the terminal cannot, and shown_ is then not touched.
-bool Presenter::Clear_In_Colour(std::string& out) {
+bool Presenter::Clear_In_Colour(Output& out) {
   if (!caps_.bce) return false;
   // Counted in four tallies, so that the counts of one pen, which most
   // cells share, do not wait on each other.
@@ -437,7 +425,7 @@ bool Presenter::Clear_In_Colour(std::string& out) {
   // Without a blank to clear to, the clear still wipes what lies outside
   // the cells; every cell is then drawn over it.
   Set_Pen(best, out);
-  out += "\x1b[2J";
+  out.Put("\x1b[2J");
   const std::uint32_t blank = (static_cast<std::uint32_t>(best) << Glyph_Bits) | U' ';
   std::fill(shown_.begin(), shown_.end(), blank);
   return true;
@@ -540,7 +528,7 @@ int Presenter::Pen_Cost(int from, int to) const {
   return 3 + (from >= 0 && lengths.delta <= lengths.reset ? lengths.delta : lengths.reset);
 }
 
-void Presenter::Set_Pen(int pen, std::string& out) {
+void Presenter::Set_Pen(int pen, Output& out) {
   if (pen == pen_) return;
   // The pen changes sent are kept, by a hash of the two pens, for the
   // next time the same change is sent.
@@ -552,7 +540,7 @@ void Presenter::Set_Pen(int pen, std::string& out) {
     kept.text.size = 0;
     Spell_Pen_Change(pen_, pen, kept.text);
   }
-  out.append(kept.text.bytes.data(), kept.text.size);
+  out.Put(std::string_view(kept.text.bytes.data(), kept.text.size));
   pen_ = pen;
 }
 
@@ -590,7 +578,7 @@ int Presenter::Repeat_Cost(int glyph_bytes, int count) const {
 // may instead be erased, where it is a blank the terminal erases to. The
 // segments are chosen for the fewest bytes over the row (shortest path over
 // the ends of segments, each with the cursor after it).
-void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
+void Presenter::Encode_Row(int row, bool repaint, Output& out) {
   const auto base = static_cast<std::size_t>(row * Screen_Columns);
   const std::uint32_t* looks = &next_[base];
   std::uint32_t* shown = &shown_[base];
@@ -621,86 +609,92 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
 
   // The cells from the first changed one to the last, in runs of equal
   // looks. For each run, by its first column: the bytes of writing every
-  // run before it from the first changed cell's on, and of the change into
-  // its pen from the cell before it (the first run's change depends on the
-  // segment). For each changed cell: those bytes for its run with its run
-  // written up to it, or erased; its run's first column; which states it
-  // ends; and the next changed cell a segment through it goes on to, -1
-  // where it must end there. A segment ends at any changed cell from its
-  // start on, and reaches no further than a changed cell followed by a
-  // changed one of another look (going on costs the same as starting a
-  // segment from the state reached there), nor across a gap of more than
-  // Longest_Gap cells. Cells after the last changed one end no segment, so
-  // none goes there.
-  struct Changed_Cell {
-    int written;
-    int erased;
-    int next;
-    int run;
-    // Where a segment that starts here can only end: the last cell of this
-    // cell's run, followed by a changed cell of another look, no erase
-    // ending on the way; -1 where it is not so.
-    int only_end;
-    bool ends_writes;
+  // run before it from the first changed cell's on, of the change into its
+  // pen from the cell before it (the first run's change depends on the
+  // segment), and of its glyph. For each cell, its run's first column. For
+  // each changed cell: what follows it (a changed cell of its own look, of
+  // another, or neither); whether an erase may end there; and the next
+  // changed cell a segment through it goes on to, -1 where it must end
+  // there. A segment ends at any changed cell from its start on, and
+  // reaches no further than a changed cell followed by a changed one of
+  // another look (going on costs the same as starting a segment from the
+  // state reached there), nor across a gap of more than Longest_Gap cells.
+  // Cells after the last changed one end no segment, so none goes there.
+  enum Follower : std::uint8_t { Unchanged, Same, Other };
+  struct Cell {
+    std::int16_t runs_before;  // by a run's first column
+    std::int16_t pen_into;     // by a run's first column
+    std::int8_t bytes;         // by a run's first column
+    std::int8_t run_end;       // by a run's first column: the column after it
+    std::int8_t run;
+    std::int8_t next;
+    Follower follower;
     bool ends_erase;
-    bool other_follows;
   };
-  std::array<int, Screen_Columns + 1> runs_before;
-  std::array<int, Screen_Columns> pen_into;
-  std::array<Changed_Cell, Screen_Columns> cells;
+  std::array<Cell, Screen_Columns + 1> cells;
   {
     int start = first_changed;
     int before = 0;
-    int pen_cost = 0;
-    int bytes = glyph_bytes(looks[first_changed]);
-    runs_before[start] = 0;
-    pen_into[start] = 0;
+    cells[static_cast<std::size_t>(start)].runs_before = 0;
+    cells[static_cast<std::size_t>(start)].pen_into = 0;
+    cells[static_cast<std::size_t>(start)].bytes =
+        static_cast<std::int8_t>(glyph_bytes(looks[first_changed]));
     for (int column = first_changed; column < limit; ++column) {
       const std::uint32_t look = looks[column];
+      Cell& cell = cells[static_cast<std::size_t>(column)];
       if (column > first_changed && look != looks[column - 1]) {
-        before += pen_cost + bytes + repeat_cost(bytes, column - start - 1);
+        Cell& run = cells[static_cast<std::size_t>(start)];
+        before += run.pen_into + run.bytes + repeat_cost(run.bytes, column - start - 1);
+        run.run_end = static_cast<std::int8_t>(column);
         start = column;
-        pen_cost = Pen_Cost(Pen_Of(looks[column - 1]), Pen_Of(look));
-        runs_before[start] = before;
-        pen_into[start] = pen_cost;
-        bytes = glyph_bytes(look);
+        cell.runs_before = static_cast<std::int16_t>(before);
+        cell.pen_into =
+            static_cast<std::int16_t>(Pen_Cost(Pen_Of(looks[column - 1]), Pen_Of(look)));
+        cell.bytes = static_cast<std::int8_t>(glyph_bytes(look));
       }
-      if (next_changed[column] != column) continue;
+      cell.run = static_cast<std::int8_t>(start);
       const int next = next_changed[column + 1];
       const bool adjacent = next == column + 1 && next < Screen_Columns;
       const bool same_follows = adjacent && looks[next] == look;
-      Changed_Cell& cell = cells[static_cast<std::size_t>(column)];
-      const int run_bytes = before + pen_cost;
-      cell.written = run_bytes + bytes + repeat_cost(bytes, column - start);
-      cell.erased = run_bytes + Row_Counted[static_cast<std::size_t>(column - start + 1)];
-      cell.run = start;
+      cell.follower = adjacent ? (same_follows ? Same : Other) : Unchanged;
       // A state inside a run of equal changed cells is never worth going
       // on from: the state its segment came from reaches every cell after
       // it, in one run, for no more bytes and earlier, so that one is kept
       // on a tie. That holds for the cursor after writes; after an erase,
       // whose cursor must come back to the next cell, it holds where runs
       // are repeated. Such states are not made.
-      cell.ends_writes = !same_follows;
       cell.ends_erase =
           can_erase && Glyph_Of(look) == U' ' && Erasable(Pen_Of(look)) && (!same_follows || !rep);
       const bool goes_on =
           next < Screen_Columns && next - column - 1 <= Longest_Gap && (!adjacent || same_follows);
-      cell.next = goes_on ? next : -1;
-      cell.other_follows = adjacent && !same_follows;
+      cell.next = static_cast<std::int8_t>(goes_on ? next : -1);
     }
-    runs_before[limit] = before;
-    for (int column = last_changed; column >= first_changed; --column) {
-      if (next_changed[column] != column) continue;
-      Changed_Cell& cell = cells[static_cast<std::size_t>(column)];
-      if (cell.ends_erase) {
-        cell.only_end = -1;
-      } else if (!cell.ends_writes) {  // the run goes on
-        cell.only_end = cells[static_cast<std::size_t>(column + 1)].only_end;
-      } else {
-        cell.only_end = cell.other_follows ? column : -1;
-      }
-    }
+    cells[static_cast<std::size_t>(start)].run_end = static_cast<std::int8_t>(limit);
+    cells[static_cast<std::size_t>(limit)].runs_before = static_cast<std::int16_t>(before);
   }
+  // The bytes of the runs from the first changed cell's on up to column, a
+  // changed cell, its own run written up to it, or erased.
+  auto written_to = [&cells, &repeat_cost](int column) {
+    const Cell& run = cells[static_cast<std::size_t>(cells[static_cast<std::size_t>(column)].run)];
+    return run.runs_before + run.pen_into + run.bytes +
+           repeat_cost(run.bytes, column - cells[static_cast<std::size_t>(column)].run);
+  };
+  auto erased_to = [&cells](int column) {
+    const int start = cells[static_cast<std::size_t>(column)].run;
+    const Cell& run = cells[static_cast<std::size_t>(start)];
+    return run.runs_before + run.pen_into +
+           Row_Counted[static_cast<std::size_t>(column - start + 1)];
+  };
+  // Where a segment that starts at a changed cell can only end: the last
+  // changed cell of its look from there, followed by a changed cell of
+  // another look, no erase ending on the way; -1 where it is not so.
+  auto only_end = [&cells](int column) {
+    for (;; ++column) {
+      const Cell& cell = cells[static_cast<std::size_t>(column)];
+      if (cell.ends_erase) return -1;
+      if (cell.follower != Same) return cell.follower == Other ? column : -1;
+    }
+  };
 
   // State 0: the cursor and pen as the row is entered. State 1 + 2 (e - 1)
   // + k: the cells up to column e covered, the last segment ending in
@@ -723,19 +717,30 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
   std::array<std::uint64_t, State_Count> states;
   states[0] = pack(0, cursor_column_, 0, false);
   std::fill(states.begin() + 1 + 2 * first_changed, states.end(), Unreached);
+  // Which states are reached, a bit each, for the search to visit in turn.
+  std::array<std::uint64_t, (State_Count + 63) / 64> reached{};
+  reached[0] = 1;
   // Kept: the first of the cheapest paths found.
-  auto relax = [&states, &pack](int index, int cost, int column, int from, bool erase) {
+  auto relax = [&states, &reached, &pack](int index, int cost, int column, int from, bool erase) {
     std::uint64_t& s = states[static_cast<std::size_t>(index)];
     const std::uint64_t candidate = pack(cost, column, from, erase);
     s = candidate < (s & Cost_Bits) ? candidate : s;
+    reached[static_cast<std::size_t>(index >> 6)] |= std::uint64_t{1} << (index & 63);
+  };
+  // The next reached state after index; State_Count when none.
+  auto next_reached = [&reached](int index) {
+    for (int word = (index + 1) >> 6; word < static_cast<int>(reached.size()); ++word) {
+      std::uint64_t bits = reached[static_cast<std::size_t>(word)];
+      if (word == (index + 1) >> 6) bits &= ~std::uint64_t{0} << ((index + 1) & 63);
+      if (bits != 0) return word * 64 + std::countr_zero(bits);
+    }
+    return State_Count;
   };
 
   int final_state = -1;
-  // The search from one state, in their order: state 0, then those of each
-  // changed cell.
+  // The search from one state, in their order.
   auto search_from = [&](int index) __attribute__((always_inline)) {
     const std::uint64_t s = states[static_cast<std::size_t>(index)];
-    if (s == Unreached) return;
     const int end = (index + 1) / 2;
     const int start = next_changed[end];
     if (start == Screen_Columns) {
@@ -748,18 +753,18 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
     // end: the state there comes from this one alone, and so on along the
     // row; only the last of them is made, with the segments between as one.
     if ((index & 1) != 0 && start == end &&
-        states[static_cast<std::size_t>(index + 1)] == Unreached &&
-        cells[static_cast<std::size_t>(start)].only_end >= 0) {
+        states[static_cast<std::size_t>(index + 1)] == Unreached) {
       int cost = cost_of(s);
       int at = start;
-      while (cells[static_cast<std::size_t>(at)].only_end >= 0) {
-        const int last = cells[static_cast<std::size_t>(at)].only_end;
+      for (int last = only_end(at); last >= 0; last = only_end(at)) {
         // The change into the run's pen is that from the cell before.
-        cost += cells[static_cast<std::size_t>(last)].written - runs_before[at];
+        cost += written_to(last) - cells[static_cast<std::size_t>(at)].runs_before;
         at = last + 1;
       }
-      relax(1 + 2 * (at - 1), cost, at, index, false);
-      return;
+      if (at != start) {
+        relax(1 + 2 * (at - 1), cost, at, index, false);
+        return;
+      }
     }
     // The move to the segment's start, and the pen change into its first
     // run from the pen the terminal has after the state.
@@ -778,20 +783,23 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
       if (start != end) {
         first_pen = Pen_Cost(Pen_Of(looks[end - 1]), Pen_Of(looks[start]));
       } else if (looks[start] != looks[start - 1]) {
-        first_pen = pen_into[start];  // straight on from the cell before
+        first_pen = cells[static_cast<std::size_t>(start)].pen_into;  // straight on
       }
     }
-    if (start == first_changed || looks[start] != looks[start - 1]) {
+    const int first_run_start = cells[static_cast<std::size_t>(start)].run;
+    if (first_run_start == start) {
       // Every run from the segment's start on costs what it does from the
       // first changed cell on, but for the change into the first run's pen.
-      const int offset = done + first_pen - pen_into[start] - runs_before[start];
+      const Cell& first_run = cells[static_cast<std::size_t>(start)];
+      const int offset = done + first_pen - first_run.pen_into - first_run.runs_before;
       for (int column = start; column >= 0;) {
-        const Changed_Cell& cell = cells[static_cast<std::size_t>(column)];
-        if (cell.ends_writes) {
-          relax(1 + 2 * column, offset + cell.written, column < Last_Column ? column + 1 : -1,
+        const Cell& cell = cells[static_cast<std::size_t>(column)];
+        if (cell.follower != Same) {
+          relax(1 + 2 * column, offset + written_to(column), column < Last_Column ? column + 1 : -1,
                 index, false);
         }
-        if (cell.ends_erase) relax(2 + 2 * column, offset + cell.erased, cell.run, index, true);
+        if (cell.ends_erase)
+          relax(2 + 2 * column, offset + erased_to(column), cell.run, index, true);
         column = cell.next;
       }
       return;
@@ -803,31 +811,27 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
     while (first_end < limit && looks[first_end] == looks[start]) ++first_end;
     const int bytes = glyph_bytes(looks[start]);
     const int later = done + first_pen + bytes + repeat_cost(bytes, first_end - start - 1) -
-                      runs_before[first_end];
+                      cells[static_cast<std::size_t>(first_end)].runs_before;
     for (int column = start; column >= 0;) {
-      const Changed_Cell& cell = cells[static_cast<std::size_t>(column)];
+      const Cell& cell = cells[static_cast<std::size_t>(column)];
       const bool in_first = column < first_end;
-      if (cell.ends_writes) {
+      if (cell.follower != Same) {
         relax(1 + 2 * column,
               in_first ? done + first_pen + bytes + repeat_cost(bytes, column - start)
-                       : later + cell.written,
+                       : later + written_to(column),
               column < Last_Column ? column + 1 : -1, index, false);
       }
       if (cell.ends_erase) {
         relax(2 + 2 * column,
               in_first
                   ? done + first_pen + Row_Counted[static_cast<std::size_t>(column - start + 1)]
-                  : later + cell.erased,
+                  : later + erased_to(column),
               in_first ? start : cell.run, index, true);
       }
       column = cell.next;
     }
   };
-  search_from(0);
-  for (int column = first_changed; column < limit; column = next_changed[column + 1]) {
-    search_from(1 + 2 * column);
-    search_from(2 + 2 * column);
-  }
+  for (int index = 0; index < State_Count; index = next_reached(index)) search_from(index);
 
   // The segments, last first, as the path found them.
   struct Segment {
@@ -850,14 +854,21 @@ void Presenter::Encode_Row(int row, bool repaint, std::string& out) {
     int column = segment.start;
     for (;;) {
       const std::uint32_t look = looks[column];
-      int length = 1;
-      while (column + length < segment.end && looks[column + length] == look) ++length;
+      // The run of equal cells here, within the segment.
+      const int run_end =
+          cells[static_cast<std::size_t>(cells[static_cast<std::size_t>(column)].run)].run_end;
+      const int length = std::min(run_end, segment.end) - column;
       if (Pen_Of(look) != pen_) Set_Pen(Pen_Of(look), out);
       if (segment.erase && column + length == segment.end) {
         Add_Counted(out, length, 'X');
         break;
       }
-      Write_Cell(look, length, out);
+      const char32_t glyph = Glyph_Of(look);
+      if (length == 1 && (glyph < 0x80 || !utf8)) {
+        out.Put(static_cast<char>(glyph));
+      } else {
+        Write_Cell(look, length, out);
+      }
       if (column + length == segment.end) break;
       column += length;
     }
@@ -879,45 +890,58 @@ void Presenter::Render(const std::uint8_t* video, int cursor_column, int cursor_
   Choose_View(
       video, cursor_row,
       (cursor_type & 0x2000) == 0 && start_line < 0x20 && start_line <= end_line && on_screen);
+  const bool colour = caps_.colors != Terminal_Caps::Colors::None;
   for (int view_row = 0; view_row < view_rows_; ++view_row) {
     const std::uint8_t* cell = video + 2 * Screen_Row(view_row) * Screen_Columns;
     std::uint32_t* look = &next_[static_cast<std::size_t>(view_row * Screen_Columns)];
-    for (int column = 0; column < Screen_Columns; ++column, cell += 2) {
-      look[column] = Look(cell[0], cell[1]);
+    if (colour) {
+      // Look, where the pen is the attribute byte and every glyph shows.
+      for (int column = 0; column < Screen_Columns; ++column, cell += 2) {
+        look[column] = glyphs_[cell[0]] | static_cast<std::uint32_t>(cell[1]) << Glyph_Bits;
+      }
+    } else {
+      for (int column = 0; column < Screen_Columns; ++column, cell += 2) {
+        look[column] = Look(cell[0], cell[1]);
+      }
     }
   }
+  Output output(out);
   bool repaint = !valid_;
   int cleared_pen = -1;
-  if (repaint && Clear_In_Colour(out)) {
+  if (repaint && Clear_In_Colour(output)) {
     repaint = false;
     cleared_pen = pen_;
   }
-  Paint_Surround(video, cleared_pen, out);
+  Paint_Surround(video, cleared_pen, output);
   cursor_row = View_Row(cursor_row);
   const bool visible = (cursor_type & 0x2000) == 0 && start_line < 0x20 && start_line <= end_line &&
                        on_screen && cursor_row >= 0;
 
   if (!visible && cursor_visible_ != 0) {
-    out += "\x1b[?25l";
+    output.Put("\x1b[?25l");
     cursor_visible_ = 0;
   }
 
-  for (int row = 0; row < view_rows_; ++row) Encode_Row(row, repaint, out);
+  for (int row = 0; row < view_rows_; ++row) Encode_Row(row, repaint, output);
   valid_ = true;
 
-  if (!visible) return;
+  if (visible) Place_Cursor(cursor_column, cursor_row, start_line, end_line, output);
+  output.Flush();
+}
+
+void Presenter::Place_Cursor(int column, int row, int start_line, int end_line, Output& out) {
   const int shape = start_line * 2 <= end_line ? Shape_Block : Shape_Underline;
   if (shape != cursor_shape_ && (caps_.cursor_shape || caps_.linux_console)) {
     if (caps_.linux_console) {
-      out += shape == Shape_Block ? "\x1b[?8c" : "\x1b[?2c";
+      out.Put(shape == Shape_Block ? "\x1b[?8c" : "\x1b[?2c");
     } else {
-      out += shape == Shape_Block ? "\x1b[2 q" : "\x1b[4 q";
+      out.Put(shape == Shape_Block ? "\x1b[2 q" : "\x1b[4 q");
     }
     cursor_shape_ = shape;
   }
-  Move(cursor_column, cursor_row, out);
+  Move(column, row, out);
   if (cursor_visible_ != 1) {
-    out += "\x1b[?25h";
+    out.Put("\x1b[?25h");
     cursor_visible_ = 1;
   }
 }

@@ -37,6 +37,33 @@ struct Short_Text {
   void Put_Number(int value);
 };
 
+// Bytes for a string, gathered in a buffer of their own and added to the
+// string a buffer at a time: when the buffer is full, and at Flush.
+class Output {
+ public:
+  explicit Output(std::string& out) : out_(out) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void Put(char c) {
+    if (size_ == buffer_.size()) Flush();
+    buffer_[size_++] = c;
+  }
+  void Put(std::string_view text) {
+    for (const char c : text) Put(c);
+  }
+  void Put_Number(int value);  // not negative
+  void Flush() {
+    out_.append(buffer_.data(), size_);
+    size_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  std::array<char, 4096> buffer_;
+  std::size_t size_ = 0;
+};
+
 class Presenter {
  public:
   explicit Presenter(Terminal_Caps caps);
@@ -81,7 +108,7 @@ class Presenter {
   // Paints the terminal cells around the view in the screen's background
   // colour, when they are not known to be so already.
   // cleared_pen: the pen the whole terminal was just cleared in, or -1.
-  void Paint_Surround(const std::uint8_t* video, int cleared_pen, std::string& out);
+  void Paint_Surround(const std::uint8_t* video, int cleared_pen, Output& out);
 
   // One cell as the terminal shows it: the glyph in the low 24 bits, the
   // pen (colours and attributes in this terminal's terms) above them.
@@ -91,7 +118,7 @@ class Presenter {
   void Pen_Change(int from, int to, std::string& out) const;
   // Appends the change from the terminal's pen to this one, spelled once
   // and kept, and notes the terminal's pen.
-  void Set_Pen(int pen, std::string& out);
+  void Set_Pen(int pen, Output& out);
   struct Pen_Lengths {
     int delta = 0;
     int reset = 0;
@@ -121,16 +148,19 @@ class Presenter {
   Cursor_Move Plan_Move(int from_column, int from_row, int column, int row) const;
   // Appends the cheapest move of the cursor to column, row and notes the
   // cursor there; nothing when it is there already.
-  void Move(int column, int row, std::string& out);
+  void Move(int column, int row, Output& out);
+  // Shows the cursor at column, row (in the view) in the shape the BIOS
+  // scan lines give.
+  void Place_Cursor(int column, int row, int start_line, int end_line, Output& out);
   void Append_Glyph(std::uint32_t look, std::string& out) const;
-  void Write_Cell(std::uint32_t look, int copies, std::string& out);
+  void Write_Cell(std::uint32_t look, int copies, Output& out);
 
   // The encoding of changed cells: per row, the cheapest mix of cursor
   // moves, rewritten gaps, repeats and erases; for a repaint, a clear in
   // the colour of the commonest blank first.
   bool Erasable(int pen) const;
-  bool Clear_In_Colour(std::string& out);
-  void Encode_Row(int row, bool repaint, std::string& out);
+  bool Clear_In_Colour(Output& out);
+  void Encode_Row(int row, bool repaint, Output& out);
   int Pen_Cost(int from, int to) const;
   int Move_Cost(int from_column, int from_row, int column, int row) const;
   int Glyph_Cost(std::uint32_t look) const;

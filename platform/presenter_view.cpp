@@ -109,7 +109,7 @@ int Presenter::View_Row(int screen_row) const {
   return screen_row == left_out_ ? -1 : screen_row - 1;
 }
 
-void Presenter::Paint_Surround(const std::uint8_t* video, int cleared_pen, std::string& out) {
+void Presenter::Paint_Surround(const std::uint8_t* video, int cleared_pen, Output& out) {
   const int right = terminal_columns_ - origin_column_ - Screen_Columns;
   if (origin_column_ == 0 && origin_row_ == 0 && right <= 0 &&
       terminal_lines_ <= origin_row_ + view_rows_) {
@@ -129,8 +129,12 @@ void Presenter::Paint_Surround(const std::uint8_t* video, int cleared_pen, std::
   Set_Pen(pen, out);
   auto blanks = [&out](int column, int row, int count) {
     if (count <= 0) return;
-    out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-    out.append(static_cast<std::size_t>(count), ' ');
+    out.Put("\x1b[");
+    out.Put_Number(row + 1);
+    out.Put(';');
+    out.Put_Number(column + 1);
+    out.Put('H');
+    for (int k = 0; k < count; ++k) out.Put(' ');
   };
   for (int row = 0; row < terminal_lines_; ++row) {
     if (row < origin_row_ || row >= origin_row_ + view_rows_) {
