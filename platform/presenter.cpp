@@ -144,26 +144,26 @@ void Add_Counted(Output& out, int count, char final_byte) {
   out.Put(final_byte);
 }
 
+// The decimal digits of a value that is not negative, to anything with Put.
+template <typename Text>
+void Put_Digits(Text& text, int value) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) text.Put(digits[--count]);
+}
+
 }  // namespace
 
 void Output::Put_Number(int value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (count > 0) Put(digits[--count]);
+  Put_Digits(*this, value);
 }
 
 void Short_Text::Put_Number(int value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (count > 0) Put(digits[--count]);
+  Put_Digits(*this, value);
 }
 
 Presenter::Presenter(Terminal_Caps caps) : caps_(caps), shown_(Cells, 0), next_(Cells, 0) {
