@@ -633,29 +633,36 @@ void Presenter::Encode_Row(int row, bool repaint, Output& out) {
   };
   std::array<Cell, Screen_Columns + 1> cells;
   {
+    // The run being gone through: its first column, and its cells' bytes
+    // and pen change.
     int start = first_changed;
     int before = 0;
+    int pen_into = 0;
+    int bytes = glyph_bytes(looks[first_changed]);
     cells[static_cast<std::size_t>(start)].runs_before = 0;
     cells[static_cast<std::size_t>(start)].pen_into = 0;
-    cells[static_cast<std::size_t>(start)].bytes =
-        static_cast<std::int8_t>(glyph_bytes(looks[first_changed]));
+    cells[static_cast<std::size_t>(start)].bytes = static_cast<std::int8_t>(bytes);
+    // A blank an erase leaves: the glyph a blank, none of the pen's bits
+    // that an erase does not give (Erasable).
+    const std::uint32_t erase_bits = Glyph_Mask | static_cast<std::uint32_t>(erase_mask_ & 0xFF)
+                                                      << Glyph_Bits;
     for (int column = first_changed; column < limit; ++column) {
       const std::uint32_t look = looks[column];
       Cell& cell = cells[static_cast<std::size_t>(column)];
       if (column > first_changed && look != looks[column - 1]) {
-        Cell& run = cells[static_cast<std::size_t>(start)];
-        before += run.pen_into + run.bytes + repeat_cost(run.bytes, column - start - 1);
-        run.run_end = static_cast<std::int8_t>(column);
+        before += pen_into + bytes + repeat_cost(bytes, column - start - 1);
+        cells[static_cast<std::size_t>(start)].run_end = static_cast<std::int8_t>(column);
         start = column;
+        pen_into = Pen_Cost(Pen_Of(looks[column - 1]), Pen_Of(look));
+        bytes = glyph_bytes(look);
         cell.runs_before = static_cast<std::int16_t>(before);
-        cell.pen_into =
-            static_cast<std::int16_t>(Pen_Cost(Pen_Of(looks[column - 1]), Pen_Of(look)));
-        cell.bytes = static_cast<std::int8_t>(glyph_bytes(look));
+        cell.pen_into = static_cast<std::int16_t>(pen_into);
+        cell.bytes = static_cast<std::int8_t>(bytes);
       }
       cell.run = static_cast<std::int8_t>(start);
       const int next = next_changed[column + 1];
-      const bool adjacent = next == column + 1 && next < Screen_Columns;
-      const bool same_follows = adjacent && looks[next] == look;
+      const bool adjacent = next == column + 1 && column < Last_Column;
+      const bool same_follows = adjacent && looks[column + 1] == look;
       cell.follower = adjacent ? (same_follows ? Same : Other) : Unchanged;
       // A state inside a run of equal changed cells is never worth going
       // on from: the state its segment came from reaches every cell after
@@ -663,8 +670,7 @@ void Presenter::Encode_Row(int row, bool repaint, Output& out) {
       // on a tie. That holds for the cursor after writes; after an erase,
       // whose cursor must come back to the next cell, it holds where runs
       // are repeated. Such states are not made.
-      cell.ends_erase =
-          can_erase && Glyph_Of(look) == U' ' && Erasable(Pen_Of(look)) && (!same_follows || !rep);
+      cell.ends_erase = can_erase && (look & erase_bits) == U' ' && (!same_follows || !rep);
       const bool goes_on =
           next < Screen_Columns && next - column - 1 <= Longest_Gap && (!adjacent || same_follows);
       cell.next = static_cast<std::int8_t>(goes_on ? next : -1);
